@@ -1,0 +1,46 @@
+// Everything a program run holds between operations: the state that the
+// original kept in its window's unit, grouped by what belongs together.
+#pragma once
+
+#include <memory>
+
+#include "core/feedback.h"
+#include "core/mesh_state.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/random.h"
+#include "core/run_options.h"
+#include "core/viewer_hooks.h"
+#include "integration/objective_data.h"
+#include "viewer/view_state.h"
+
+namespace tessaret {
+
+class RegistryFile;
+
+// Where the registry and the drives come from (settings of our front ends).
+struct InstallationSettings {
+  std::string exeDir;      // --exe-dir; empty: folder of the executable
+  std::string winePrefix;  // --wine-prefix; empty: $WINEPREFIX or ~/.wine
+  std::string registry;    // --registry=FILE instead of the prefix's system.reg
+  std::vector<std::pair<char, std::string>> drives;  // --drive=X:=DIR
+  std::string logFile;     // --log=FILE
+};
+
+struct Session {
+  Paths paths;
+  RunOptions options;
+  InstallationSettings settings;
+  MeshState mesh;
+  TerrainTypes terrainTypes;
+  ObjectiveClassData objectives;
+  ViewState view;
+  Random random;
+  NumberFormat numberFormat = NumberFormat::FromUserLocale();
+  std::shared_ptr<ViewerHooks> viewer = std::make_shared<ViewerHooks>();
+  // The registry file in use (the prefix's system.reg or --registry).
+  std::shared_ptr<RegistryFile> registry;
+  bool terminateRequested = false;
+};
+
+}  // namespace tessaret

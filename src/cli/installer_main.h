@@ -1,0 +1,5 @@
+#pragma once
+namespace tessaret {
+// The terminal installer: start-up, then Apply (or --unapply).
+int InstallerMain(int argc, char** argv);
+}

@@ -1,0 +1,73 @@
+// Whole-file reads and crash-safe whole-file writes on native paths.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tessaret {
+
+namespace fs = std::filesystem;
+
+// Reads a whole file; FileError("open"/"read") on failure.
+std::vector<uint8_t> ReadFileBytes(const fs::path& path);
+// Size of a file; FileError("open") when it cannot be read.
+uint64_t FileSizeOf(const fs::path& path);
+
+// Writes a complete new file beside `path` ("name.tmp-<pid>"), flushes it to
+// disk and renames it into place, so that `path` is always either the old
+// file or the complete new one. A failure leaves `path` as it was.
+void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes);
+void WriteFileAtomic(const fs::path& path, const std::string& text);
+
+// Text files: lines written with CR LF after every line; read with CR LF,
+// LF or CR as line ends.
+std::vector<std::string> ReadLines(const fs::path& path);
+std::vector<std::string> SplitLines(const std::string& text);
+std::string JoinLines(const std::vector<std::string>& lines);
+void WriteLines(const fs::path& path, const std::vector<std::string>& lines);
+
+// Little-endian access to byte buffers.
+inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline int16_t GetI16(const uint8_t* p) { return static_cast<int16_t>(GetU16(p)); }
+inline uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+inline int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(GetU32(p)); }
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutF64(uint8_t* p, double v);
+double GetF64(const uint8_t* p);
+void PutF32(uint8_t* p, float v);
+float GetF32(const uint8_t* p);
+
+// Appends little-endian values to a growing buffer.
+class ByteWriter {
+ public:
+  void u8(uint8_t v) { bytes_.push_back(v); }
+  void u16(uint16_t v) { append(&v, 2); }
+  void i16(int16_t v) { append(&v, 2); }
+  void u32(uint32_t v) { append(&v, 4); }
+  void i32(int32_t v) { append(&v, 4); }
+  void f32(float v) { append(&v, 4); }
+  void f64(double v) { append(&v, 8); }
+  void raw(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+
+ private:
+  void append(const void* p, std::size_t n) {  // host is little-endian (x86-64, aarch64)
+    auto* b = static_cast<const uint8_t*>(p);
+    bytes_.insert(bytes_.end(), b, b + n);
+  }
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace tessaret

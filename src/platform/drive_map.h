@@ -1,0 +1,44 @@
+// Windows-style paths on Linux: drive letters through a drive map (a Wine
+// prefix's dosdevices/ or --drive=X:=DIR), backslashes as separators, and
+// existing components matched without regard to case, as Windows does.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/paths.h"
+
+namespace tessaret {
+
+class DriveMap : public PathResolver {
+ public:
+  // Reads the drive links of a Wine prefix ("<prefix>/dosdevices/c:" …).
+  // A prefix without dosdevices/ gives an empty map.
+  static DriveMap FromWinePrefix(const std::filesystem::path& prefix);
+
+  // Maps drive letter `letter` (any case) to a native folder.
+  void add(char letter, const std::filesystem::path& folder);
+  bool has(char letter) const;
+
+  // "X:\a\b" -> <drive X>/a/b with case-insensitive matching of components
+  // that exist; components that do not exist keep the case given. A native
+  // absolute path ("/data/x") passes unchanged apart from case matching.
+  // A drive letter with no mapping gives "/nonexistent-drive-x/...", which
+  // never exists, so opening it fails with a clear path in the message.
+  std::filesystem::path native(const std::string& windowsPath) const override;
+  // Native path back to "X:\..." through the longest drive that contains it;
+  // a path under no drive gives Wine's "Z:" form of the absolute path.
+  std::string windows(const std::filesystem::path& nativePath) const override;
+
+  const std::map<char, std::filesystem::path>& drives() const { return drives_; }
+
+ private:
+  std::map<char, std::filesystem::path> drives_;  // lower-case letter -> folder
+};
+
+// Matches each existing component of `path` without regard to case
+// (the first match in sorted order wins); the rest is kept as given.
+std::filesystem::path MatchCase(const std::filesystem::path& path);
+
+}  // namespace tessaret
