@@ -9,7 +9,8 @@ namespace tessaret {
 
 // Each list is defined in the app/ops_<subsystem>.cpp of its subsystem.
 std::vector<Operation> FoundationOperations();    // self-tests (normals, support library)
-std::vector<Operation> TerrainFilesOperations();  // level, mesh and texture files
+std::vector<Operation> LevelFilesOperations();    // level and offset files, normal and texture fixing
+std::vector<Operation> MeshFilesOperations();     // 250 m mesh files, texture lists
 std::vector<Operation> IntegrationOperations();   // Apply pieces, normal fixing
 std::vector<Operation> ToolsOperations();         // external tools, texture pack, scrambler, demo
 std::vector<Operation> SrtmOperations();          // tiles, projection, mesh creation

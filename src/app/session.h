@@ -12,7 +12,7 @@
 #include "core/run_options.h"
 #include "core/viewer_hooks.h"
 #include "integration/objective_data.h"
-#include "viewer/view_state.h"
+#include "core/view_state.h"
 
 namespace tessaret {
 

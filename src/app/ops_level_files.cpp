@@ -4,6 +4,6 @@
 
 namespace tessaret {
 
-std::vector<Operation> TerrainFilesOperations() { return {}; }
+std::vector<Operation> LevelFilesOperations() { return {}; }
 
 }  // namespace tessaret

@@ -1,0 +1,9 @@
+// Workbench operations of this subsystem.
+#include "app/operation_table.h"
+#include "app/session.h"
+
+namespace tessaret {
+
+std::vector<Operation> MeshFilesOperations() { return {}; }
+
+}  // namespace tessaret
