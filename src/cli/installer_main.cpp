@@ -1,4 +1,120 @@
 #include "cli/installer_main.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/installation.h"
+#include "app/installer_job.h"
+#include "app/startup.h"
+#include "cli/command_line.h"
+#include "core/errors.h"
+
 namespace tessaret {
-int InstallerMain(int, char**) { return 0; }
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tessaret [SWITCH ...] [SETTING ...]
+
+Installs the 250 m terrain that ships in the installer folder ("terrain/terrain.dat")
+into the game's theater: finds the game through the registry, waits 2 seconds,
+runs the chosen external tools and merges the mesh into the six level files.
+
+Switches (any case):
+  -texfix                 repair the terrain by the theater's tile types
+  -ignoresharedsegments   leave flat segments of the level files untouched
+  -sptinstall             run the terrain builder first
+  -texcompress            run the texture recompressor first
+  -balkansupdate          install the HiTiles texture pack first
+  -auto                   (at positions 1 to 3) pause 2 seconds before closing
+
+Settings (one argument each):
+  --exe-dir=DIR           installer folder (default: the folder of this program)
+  --wine-prefix=DIR       Wine prefix of the game (default: $WINEPREFIX, else ~/.wine);
+                          gives the registry (system.reg) and the drive letters
+  --registry=FILE         a registry file (system.reg or a regedit export) instead
+  --drive=X:=DIR          drive letter X is folder DIR
+  --log=FILE              save the log there when the run ends
+  --no-wait               skip the fixed pauses (2 s start, 3 s before the files, 2 s of -auto)
+  --answer=yes|no         answer every question so
+  --hitiles-dir=DIR       the HiTiles folder when the registry does not name it
+  --unapply               put the previous terrain back from the backups
+  --quiet                 print neither status nor progress
+  --verbose               print the log lines as they come
+  --help, --version       print this or the version and exit
+
+Exit status: 0 finished, 1 error, 2 bad settings, 3 game not found, 4 theater files could not be opened.
+)";
+
+struct Invocation {
+  TerminalOptions terminal;
+  std::vector<std::pair<std::string, std::string>> dialogs;
+  InstallerJob job = InstallerJob::Apply;
+};
+
+// Reads the settings; the switches are read later by start-up from the
+// argument list, where every argument keeps its position.
+Invocation ReadSettings(Session& session) {
+  Invocation inv;
+  const auto& args = session.options.arguments;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--unapply") inv.job = InstallerJob::Unapply;
+    else if (a.rfind("--", 0) == 0 && !ParseFrontEndSetting(a, session, inv.terminal, inv.dialogs))
+      throw UsageError("unknown setting " + a + " (see tessaret --help)");
+  }
+  return inv;
 }
+
+int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
+  OpenInstallation(session, /*registryRequired=*/true);
+  FormCreate(session, fb);
+  if (session.terminateRequested) return kExitTerminated;
+  // The start timer: Apply runs 2000 ms after start-up.
+  if (!session.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  return RunInstallerJob(session, fb, inv.job);
+}
+
+}  // namespace
+
+int InstallerMain(int argc, char** argv) {
+  Session session;
+  session.options.arguments.assign(argv, argv + argc);
+  const std::string self = ExecutablePath();
+  if (!self.empty() && !session.options.arguments.empty()) session.options.arguments[0] = self;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return std::fputs(kUsage, stdout), kExitFinished;
+    if (a == "--version") return std::puts("tessaret 1.20"), kExitFinished;
+  }
+
+  Invocation inv;
+  try {
+    inv = ReadSettings(session);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessaret: %s\n", e.what());
+    return kExitUsage;
+  }
+  TerminalFeedback fb(inv.terminal);
+  for (const auto& [setting, value] : inv.dialogs) fb.setDialogAnswer(setting, value);
+
+  int status = kExitError;
+  try {
+    status = Run(session, inv, fb);
+  } catch (const UsageError& e) {
+    fb.finish();
+    std::fprintf(stderr, "tessaret: %s\n", e.what());
+    status = kExitUsage;
+  } catch (const SilentAbort&) {
+    status = kExitError;
+  } catch (const std::exception& e) {
+    fb.log(ErrorReport(e));
+    fb.message(ErrorReport(e), kAppTitle);
+    status = kExitError;
+  }
+  fb.finish();
+  SaveLogIfAsked(session, fb.logBook());
+  return status;
+}
+
+}  // namespace tessaret

@@ -53,7 +53,7 @@ std::string FormatGeneral(double v, NumberFormat fmt) {
   const auto epos = s.find('e');
   const int exponent = std::atoi(s.c_str() + epos + 1);
   std::string mantissa = s.substr(0, epos);
-  const bool scientific = exponent >= 15 || std::fabs(v) < 1e-5;
+  const bool scientific = exponent >= 15 || exponent < -4;
   if (scientific) {
     StripFraction(mantissa);
     return WithSeparator(mantissa + "E" + std::to_string(exponent), fmt);

@@ -30,7 +30,7 @@ inline uint8_t Low8(int64_t v) { return static_cast<uint8_t>(v); }
 inline int64_t MetresToFeet(double metres) { return Round(metres / 0.3048); }
 
 // General number format: up to 15 significant digits, shortest form, fixed
-// notation unless the exponent is >= 15 or the value is below 1E-5, exponent
+// notation unless the exponent is >= 15 or the value is below 1E-4, exponent
 // written "1E20" / "1.5E-7", decimal separator of `fmt`.
 std::string FormatGeneral(double v, NumberFormat fmt = {});
 // Fixed notation with `digits` decimals.

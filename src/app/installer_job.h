@@ -1,0 +1,22 @@
+// What the installer does after its start-up: Apply, or Unapply.
+#pragma once
+
+#include "app/session.h"
+
+namespace tessaret {
+
+enum class InstallerJob { Apply, Unapply };
+
+// Exit statuses of the installer.
+enum ExitStatus : int {
+  kExitFinished = 0,
+  kExitError = 1,        // an error ended the run (reported)
+  kExitUsage = 2,        // bad settings, nothing done
+  kExitTerminated = 3,   // start-up requested termination
+  kExitEarlyReturn = 4,  // Apply stopped early (theater files could not be opened)
+};
+
+// Runs the job after start-up; returns the exit status.
+int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job);
+
+}  // namespace tessaret

@@ -1,0 +1,186 @@
+#include "cli/terminal_feedback.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace tessaret {
+
+TerminalFeedback::TerminalFeedback(TerminalOptions options, std::FILE* out)
+    : options_(options), out_(out), tty_(::isatty(::fileno(out)) != 0) {}
+
+TerminalFeedback::~TerminalFeedback() { finish(); }
+
+int TerminalFeedback::Bar::percent() const {
+  if (max <= 0) return position > 0 ? 100 : 0;
+  return static_cast<int>(std::clamp<int64_t>(position * 100 / max, 0, 100));
+}
+
+void TerminalFeedback::finish() {
+  clearDrawn();
+  endProgressLine();
+  std::fflush(out_);
+}
+
+void TerminalFeedback::printLine(const std::string& text) {
+  clearDrawn();
+  endProgressLine();
+  std::fprintf(out_, "%s\n", text.c_str());
+  redraw(true);
+}
+
+void TerminalFeedback::status(const std::string& text) {
+  status_ = text;
+  if (options_.quiet) return;
+  if (tty_) return redraw(true);
+  endProgressLine();
+  std::fprintf(out_, "%s\n", text.c_str());
+  std::fflush(out_);
+}
+
+void TerminalFeedback::log(const std::string& line) {
+  log_.add(line);
+  if (options_.verbose) {
+    if (tty_ && !options_.quiet) printLine(line);
+    else {
+      endProgressLine();
+      std::fprintf(out_, "%s\n", line.c_str());
+    }
+  }
+}
+
+void TerminalFeedback::stage(int64_t max) {
+  stage_.max = max;
+  if (!tty_ && !options_.quiet) {
+    endProgressLine();
+    stage_.position = 0;
+  }
+  redraw(false);
+}
+
+void TerminalFeedback::stagePosition(int64_t position) {
+  stage_.position = position;
+  if (options_.quiet) return;
+  if (tty_) return redraw(false);
+  lineProgress();
+}
+
+void TerminalFeedback::overall(int64_t max) {
+  overall_.max = max;
+  redraw(false);
+}
+void TerminalFeedback::overallPosition(int64_t position) {
+  overall_.position = position;
+  redraw(false);
+}
+void TerminalFeedback::overallStep() {
+  ++overall_.position;
+  redraw(true);
+}
+
+// Line mode: prints the ticks 0, 10, … reached since the last call; "100 - done." ends the line.
+void TerminalFeedback::lineProgress() {
+  const int reached = stage_.percent() / 10 * 10;
+  if (stage_.position <= 0 && ticksPrinted_ < 0 && reached == 0) return;
+  while (ticksPrinted_ < reached) {
+    ticksPrinted_ = ticksPrinted_ < 0 ? 0 : ticksPrinted_ + 10;
+    if (ticksPrinted_ == 0) std::fprintf(out_, "0");
+    else std::fprintf(out_, "...%d", ticksPrinted_);
+  }
+  if (ticksPrinted_ == 100) {
+    std::fprintf(out_, " - done.\n");
+    ticksPrinted_ = -1;
+    stage_.position = 0;
+  }
+  std::fflush(out_);
+}
+
+void TerminalFeedback::endProgressLine() {
+  if (ticksPrinted_ >= 0) {
+    std::fprintf(out_, "\n");
+    ticksPrinted_ = -1;
+  }
+}
+
+std::string TerminalFeedback::barText(const Bar& b) const {
+  constexpr int kWidth = 50;
+  const int pct = b.percent();
+  const int filled = pct * kWidth / 100;
+  return "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " + std::to_string(pct) + "%";
+}
+
+void TerminalFeedback::clearDrawn() {
+  if (!drawn_) return;
+  std::fprintf(out_, "\r\033[K\033[1A\033[K\033[1A\033[K");
+  drawn_ = false;
+}
+
+void TerminalFeedback::redraw(bool force) {
+  if (!tty_ || options_.quiet) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && drawn_ && now - lastDraw_ < std::chrono::milliseconds(50)) return;
+  lastDraw_ = now;
+  clearDrawn();
+  std::string status = status_;
+  if (status.size() > 100) status = status.substr(0, 97) + "...";
+  std::fprintf(out_, "%s\n%s\n%s", status.c_str(), barText(stage_).c_str(), barText(overall_).c_str());
+  std::fflush(out_);
+  drawn_ = true;
+}
+
+void TerminalFeedback::message(const std::string& text, const std::string& caption) {
+  clearDrawn();
+  endProgressLine();
+  std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fflush(out_);
+  redraw(true);
+}
+
+Answer TerminalFeedback::confirm(const std::string& question, QuestionKind kind) {
+  const Answer yes = kind == QuestionKind::YesNo ? Answer::Yes : Answer::Ok;
+  const Answer no = kind == QuestionKind::YesNo ? Answer::No : Answer::Cancel;
+  clearDrawn();
+  endProgressLine();
+  const char* choices = kind == QuestionKind::YesNo ? "[y/N]" : "[o(k)/C(ancel)]";
+  std::fprintf(out_, "%s %s ", question.c_str(), choices);
+  Answer result = no;
+  if (options_.answer) {
+    result = *options_.answer ? yes : no;
+    std::fprintf(out_, "%s (--answer)\n", *options_.answer ? "yes" : "no");
+  } else if (options_.interactive && ::isatty(STDIN_FILENO)) {
+    std::string reply;
+    std::getline(std::cin, reply);
+    if (!reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 'o' || reply[0] == 'O')) result = yes;
+  } else {
+    std::fprintf(out_, "no (no terminal to ask)\n");
+  }
+  std::fflush(out_);
+  redraw(true);
+  return result;
+}
+
+void TerminalFeedback::setDialogAnswer(const std::string& setting, const std::string& value) {
+  dialogAnswers_.emplace_back(setting, value);
+}
+
+std::optional<std::string> TerminalFeedback::chooseFile(const FileDialog& dialog) {
+  for (const auto& [setting, value] : dialogAnswers_)
+    if (setting == dialog.setting) return value;
+  clearDrawn();
+  endProgressLine();
+  if (options_.interactive && ::isatty(STDIN_FILENO)) {
+    std::fprintf(out_, "%s (or give --%s=...): ", dialog.title.c_str(), dialog.setting.c_str());
+    std::fflush(out_);
+    std::string reply;
+    std::getline(std::cin, reply);
+    redraw(true);
+    if (!reply.empty()) return reply;
+    return std::nullopt;
+  }
+  std::fprintf(out_, "%s: none chosen (give --%s=...)\n", dialog.title.c_str(), dialog.setting.c_str());
+  redraw(true);
+  return std::nullopt;
+}
+
+}  // namespace tessaret

@@ -1,0 +1,71 @@
+// Feedback on a terminal: status line and the two progress bars drawn on
+// standard error when it is a terminal; otherwise status texts as lines and
+// the stage progress as "0...10...20...30...40...50...60...70...80...90...100 - done.".
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/feedback.h"
+
+namespace tessaret {
+
+struct TerminalOptions {
+  bool quiet = false;    // neither status nor progress
+  bool verbose = false;  // log lines printed as they come
+  std::optional<bool> answer;  // --answer=yes|no
+  bool interactive = true;     // may ask at the terminal when stdin is one
+};
+
+class TerminalFeedback : public Feedback {
+ public:
+  TerminalFeedback(TerminalOptions options, std::FILE* out = stderr);
+  ~TerminalFeedback() override;
+
+  void status(const std::string& text) override;
+  void log(const std::string& line) override;
+  void stage(int64_t max) override;
+  void stagePosition(int64_t position) override;
+  void overall(int64_t max) override;
+  void overallPosition(int64_t position) override;
+  void overallStep() override;
+  void message(const std::string& text, const std::string& caption) override;
+  Answer confirm(const std::string& question, QuestionKind kind) override;
+  std::optional<std::string> chooseFile(const FileDialog& dialog) override;
+  void pumpEvents() override {}
+
+  // Settings that stand for open dialogs ("hitiles-dir" -> DIR).
+  void setDialogAnswer(const std::string& setting, const std::string& value);
+
+  const LogBook& logBook() const { return log_; }
+  // Ends the drawing (clears the bars, finishes an open progress line).
+  void finish();
+
+ private:
+  struct Bar {
+    int64_t max = 100;
+    int64_t position = 0;
+    int percent() const;
+  };
+  void redraw(bool force);
+  void clearDrawn();
+  void lineProgress();
+  void endProgressLine();
+  std::string barText(const Bar& b) const;
+  void printLine(const std::string& text);
+
+  TerminalOptions options_;
+  std::FILE* out_;
+  bool tty_;
+  LogBook log_;
+  std::string status_;
+  Bar stage_, overall_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  int ticksPrinted_ = -1;  // line mode: last tick printed (0, 10, … 100), -1 none
+  std::vector<std::pair<std::string, std::string>> dialogAnswers_;
+};
+
+}  // namespace tessaret
