@@ -1,0 +1,20 @@
+// Lambert azimuthal equal-area projection on a sphere, forward.
+#pragma once
+
+#include <optional>
+
+#include "support/sphere_centre.h"
+
+namespace tessaret {
+
+struct LambertAzimuthalParams {
+  SphereCentre centre;
+};
+
+std::optional<LambertAzimuthalParams> SetupLambertAzimuthal(const ProjectionArgs& args);
+
+// lon/lat in decimal degrees on entry, x (east) and y (north) in metres on
+// return. The antipode of the centre has no single image: false, both HUGE_VAL.
+bool LambertAzimuthalForward(const LambertAzimuthalParams& p, double& lon, double& lat);
+
+}  // namespace tessaret
