@@ -5,7 +5,7 @@ namespace tessaret {
 const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {
     std::vector<Operation> all;
-    for (auto list : {FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
+    for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
                       SrtmOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;

@@ -8,6 +8,7 @@
 namespace tessaret {
 
 // Each list is defined in the app/ops_<subsystem>.cpp of its subsystem.
+std::vector<Operation> ShellOperations();         // the log
 std::vector<Operation> FoundationOperations();    // self-tests (normals, support library)
 std::vector<Operation> LevelFilesOperations();    // level and offset files, normal and texture fixing
 std::vector<Operation> MeshFilesOperations();     // 250 m mesh files, texture lists

@@ -17,6 +17,7 @@ bool ParseFrontEndSetting(const std::string& arg, Session& session, TerminalOpti
                           std::vector<std::pair<std::string, std::string>>& dialogs) {
   if (arg == "--quiet") return terminal.quiet = true, true;
   if (arg == "--verbose") return terminal.verbose = true, true;
+  if (arg == "--timings") return terminal.timings = true, true;
   if (arg.rfind("--answer=", 0) == 0) {
     const std::string v = arg.substr(9);
     if (v == "yes") terminal.answer = true;

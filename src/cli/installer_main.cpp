@@ -41,6 +41,7 @@ Settings (one argument each):
   --unapply               put the previous terrain back from the backups
   --quiet                 print neither status nor progress
   --verbose               print the log lines as they come
+  --timings               print how long each stage took at the end
   --help, --version       print this or the version and exit
 
 Exit status: 0 finished, 1 error, 2 bad settings, 3 game not found, 4 theater files could not be opened.

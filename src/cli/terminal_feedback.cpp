@@ -20,7 +20,22 @@ int TerminalFeedback::Bar::percent() const {
 void TerminalFeedback::finish() {
   clearDrawn();
   endProgressLine();
+  if (!finished_ && options_.timings) printTimings();
+  finished_ = true;
   std::fflush(out_);
+}
+
+void TerminalFeedback::printTimings() {
+  if (stages_.empty()) return;
+  const auto end = std::chrono::steady_clock::now();
+  std::fprintf(out_, "Time per stage:\n");
+  for (std::size_t i = 0; i < stages_.size(); ++i) {
+    const auto until = i + 1 < stages_.size() ? stages_[i + 1].second : end;
+    const double s = std::chrono::duration<double>(until - stages_[i].second).count();
+    std::fprintf(out_, "  %8.2f s  %s\n", s, stages_[i].first.c_str());
+  }
+  const double total = std::chrono::duration<double>(end - stages_.front().second).count();
+  std::fprintf(out_, "  %8.2f s  in all\n", total);
 }
 
 void TerminalFeedback::printLine(const std::string& text) {
@@ -32,6 +47,7 @@ void TerminalFeedback::printLine(const std::string& text) {
 
 void TerminalFeedback::status(const std::string& text) {
   status_ = text;
+  if (options_.timings) stages_.emplace_back(text, std::chrono::steady_clock::now());
   if (options_.quiet) return;
   if (tty_) return redraw(true);
   endProgressLine();

@@ -17,6 +17,7 @@ struct TerminalOptions {
   bool verbose = false;  // log lines printed as they come
   std::optional<bool> answer;  // --answer=yes|no
   bool interactive = true;     // may ask at the terminal when stdin is one
+  bool timings = false;        // print how long each status stage took at the end
 };
 
 class TerminalFeedback : public Feedback {
@@ -35,6 +36,7 @@ class TerminalFeedback : public Feedback {
   Answer confirm(const std::string& question, QuestionKind kind) override;
   std::optional<std::string> chooseFile(const FileDialog& dialog) override;
   void pumpEvents() override {}
+  std::vector<std::string> logHistory() const override { return log_.lines(); }
 
   // Settings that stand for open dialogs ("hitiles-dir" -> DIR).
   void setDialogAnswer(const std::string& setting, const std::string& value);
@@ -66,6 +68,10 @@ class TerminalFeedback : public Feedback {
   std::chrono::steady_clock::time_point lastDraw_{};
   int ticksPrinted_ = -1;  // line mode: last tick printed (0, 10, … 100), -1 none
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
+  // Status texts with the time they were shown, for --timings.
+  std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> stages_;
+  bool finished_ = false;
+  void printTimings();
 };
 
 }  // namespace tessaret

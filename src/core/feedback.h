@@ -42,6 +42,9 @@ class Feedback {
   virtual std::optional<std::string> chooseFile(const FileDialog& dialog) = 0;
   // Lets the front end process pending events (repaint, input).
   virtual void pumpEvents() = 0;
+  // The log lines so far, for saving the log ("output.txt"); empty where the
+  // front end keeps none.
+  virtual std::vector<std::string> logHistory() const { return {}; }
 };
 
 // Log lines kept in order; every front end keeps one so that the log can be

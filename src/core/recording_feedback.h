@@ -36,6 +36,7 @@ class RecordingFeedback : public Feedback {
   Answer confirm(const std::string& question, QuestionKind kind) override;
   std::optional<std::string> chooseFile(const FileDialog& dialog) override;
   void pumpEvents() override { ++pumps_; }
+  std::vector<std::string> logHistory() const override { return log_; }
 
   // Scripted answers, used in order; when they run out: No / Cancel, no file.
   void answerWith(Answer a) { answers_.push_back(a); }
