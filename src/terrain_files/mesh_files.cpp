@@ -1,0 +1,415 @@
+#include "terrain_files/mesh_files.h"
+
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/numbers.h"
+#include "terrain_files/after_mesh_loaded.h"
+
+namespace tessaret {
+
+namespace {
+
+// No mesh of any theater comes near this many posts per side (a million
+// posts of 250 m span the Earth six times); a larger header is corrupt.
+constexpr int64_t kMaxMeshSide = 1 << 20;
+
+std::string SizeTag(int selectionSize) { return selectionSize == 8192 ? "128" : "64"; }
+
+fs::path InExeDir(const Paths& paths, const std::string& relative) { return paths.native(paths.ExeDir + relative); }
+
+void LogExceeds(int64_t value, int64_t x, int64_t y, Feedback& fb) {
+  if (value > 30000) fb.log("elevation " + IntToStr(value) + " exceeds 30000 at " + IntToStr(x) + "," + IntToStr(y));
+}
+
+// Appends the posts of rows y0 .. y0+h-1, columns x0 .. x0+w-1, row by row.
+// `value(v)` gives a post's output value and may change the post in memory;
+// values above 30000 are logged and written as their low 16 bits. The
+// overall bar counts rows and is reset at the end.
+template <class GridT, class ValueOf>
+void AppendRows(ByteWriter& out, GridT& grid, int32_t x0, int32_t y0, int32_t w, int32_t h, ValueOf value,
+                Feedback& fb) {
+  fb.overall(h);
+  out.bytes().reserve(out.bytes().size() + 2 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int32_t y = y0; y < y0 + h; ++y) {
+    for (int32_t x = x0; x < x0 + w; ++x) {
+      const int64_t v = value(grid[x][y]);
+      LogExceeds(v, x, y, fb);
+      out.i16(Wrap16(v));
+    }
+    fb.overallStep();
+  }
+  fb.overallPosition(0);
+}
+
+void CheckSizeInGrid(const TSrtmGrid& grid, int64_t width, int64_t height) {
+  if (width < 0 || height < 0 || width > grid.width() || height > grid.height())
+    throw UsageError("cannot write a mesh of " + IntToStr(width) + " x " + IntToStr(height) +
+                     " posts from a grid of " + IntToStr(grid.width()) + " x " + IntToStr(grid.height()) + " posts");
+}
+
+std::vector<uint8_t> EncodeMeshHeader(const MeshHeader& h) {
+  ByteWriter w;
+  w.i32(h.width);
+  w.i32(h.height);
+  w.f64(h.ProjOriginX);
+  w.f64(h.ProjOriginY);
+  w.i32(h.TheaterCenterPosX);
+  w.i32(h.TheaterCenterPosY);
+  return std::move(w.bytes());
+}
+
+MeshHeader HeaderOf(const MeshState& s, int32_t width, int32_t height) {
+  return {width, height, s.ProjOriginX, s.ProjOriginY, s.TheaterCenterPosX, s.TheaterCenterPosY};
+}
+
+// --- reading ---
+
+// A mesh file read whole, with the size of the header in front of its body.
+struct MeshFile {
+  fs::path path;
+  std::vector<uint8_t> bytes;
+  std::size_t bodyOffset = 0;
+};
+
+MeshFile ReadMeshFile(const fs::path& path, std::size_t headerSize) {
+  MeshFile f{path, ReadFileBytes(path), headerSize};
+  if (f.bytes.size() < headerSize)
+    throw FileError("read", path.string(),
+                    "the file is " + IntToStr(static_cast<int64_t>(f.bytes.size())) + " bytes long, shorter than its " +
+                        IntToStr(static_cast<int64_t>(headerSize)) + "-byte header");
+  return f;
+}
+
+MeshHeader DecodeMeshHeader(const MeshFile& f) {
+  const uint8_t* p = f.bytes.data();
+  return {GetI32(p), GetI32(p + 4), GetF64(p + 8), GetF64(p + 16), GetI32(p + 24), GetI32(p + 28)};
+}
+
+// Refuses, before anything is allocated, a size that is negative, absurd,
+// or more than twice what the file holds. A body only a little short is
+// left to the per-row handling of ReadRows.
+void CheckBodyFits(const MeshFile& f, int64_t w, int64_t h, const std::string& claimant) {
+  const int64_t held = static_cast<int64_t>(f.bytes.size() - f.bodyOffset);
+  const std::string claim = claimant + " " + IntToStr(w) + " x " + IntToStr(h) + " posts";
+  if (w < 0 || h < 0) throw FileError("read", f.path.string(), claim + "; a mesh size cannot be negative");
+  const std::string holds = "the file holds " + IntToStr(held) + " bytes of elevations";
+  if (w > kMaxMeshSide || h > kMaxMeshSide)
+    throw FileError("read", f.path.string(), claim + ", far more than any mesh, and " + holds + "; the file is damaged");
+  const int64_t claimed = 2 * w * h;
+  if (claimed > 2 * held)
+    throw FileError("read", f.path.string(),
+                    claim + " (" + IntToStr(claimed) + " bytes of elevations) but " + holds +
+                        "; the file is cut short or damaged");
+}
+
+// Reads `rows` rows of `cols` values into grid rows y = 0, 1, ... A row that
+// the file cannot fill is reported by the file position + " j:" + row and
+// the loading goes on; the values present are kept, the rest stay 0.
+template <class Store>
+void ReadRows(const MeshFile& f, int32_t cols, int32_t rows, TSrtmGrid& grid, Store store, Feedback& fb) {
+  const std::size_t size = f.bytes.size();
+  std::size_t pos = f.bodyOffset;
+  fb.overall(rows);
+  for (int32_t y = 0; y < rows; ++y) {
+    bool complete = true;
+    for (int32_t x = 0; x < cols; ++x) {
+      if (pos + 2 > size) {
+        complete = false;
+        pos = size;
+        break;
+      }
+      grid[x][y] = store(GetI16(f.bytes.data() + pos));
+      pos += 2;
+    }
+    if (!complete) fb.message(IntToStr(static_cast<int64_t>(pos)) + " j:" + IntToStr(y), "");
+    fb.overallStep();
+  }
+  fb.overallPosition(0);
+}
+
+int16_t Unchanged(int16_t v) { return v; }
+
+// Stores v, with values from `lowest` to -1 cleared to 0.
+auto ClearFrom(int16_t lowest) {
+  return [lowest](int16_t v) -> int16_t { return (v >= lowest && v < 0) ? 0 : v; };
+}
+
+// The mirror export goes into the program folder: its name must be a plain
+// file name.
+void CheckMirrorName(const MeshLoadOptions& options) {
+  if (!options.upsideDown) return;
+  const std::string& n = options.mirrorName;
+  if (n.empty() || n == "." || n == ".." || n.find_first_of("\\/:") != std::string::npos)
+    throw UsageError("the name of the mirror export, '" + n +
+                     "', must be a plain file name; the file is written into the program folder");
+}
+
+struct LoadRules {
+  bool logLoadLine;   // "LoadDxMesh250..."
+  bool reduceSize;    // GridWidth/GridHeight one less than stored
+  bool keepCentre;    // centre from the header, else 0
+  int16_t clearFrom;  // values clearFrom .. -1 become 0; 0 clears nothing
+  bool computeLowest;
+  bool logCentre;     // "TheaterCenterPosX: ", "TheaterCenterPosY: "
+};
+
+// The common path of Load projected, Load 250m and Load selection.
+void LoadSizedMesh(MeshState& mesh, const fs::path& path, const LoadRules& rules, const MeshLoadOptions& options,
+                   const Paths& paths, ViewerHooks& viewer, Feedback& fb) {
+  if (rules.logLoadLine) fb.log("LoadDxMesh250...");
+  CheckMirrorName(options);
+  const MeshFile file = ReadMeshFile(path, kMeshHeaderSize);
+  const MeshHeader h = DecodeMeshHeader(file);
+  fb.log("aWidth: " + IntToStr(h.width));
+  fb.log("aHeight: " + IntToStr(h.height));
+  const int32_t centreX = rules.keepCentre ? h.TheaterCenterPosX : 0;
+  const int32_t centreY = rules.keepCentre ? h.TheaterCenterPosY : 0;
+  if (rules.logCentre) {
+    fb.log("TheaterCenterPosX: " + IntToStr(centreX));
+    fb.log("TheaterCenterPosY: " + IntToStr(centreY));
+  }
+  CheckBodyFits(file, h.width, h.height, "the header claims");
+
+  TSrtmGrid grid(h.width + 1, h.height + 1);
+  fb.log("memory assigned");
+  if (rules.clearFrom < 0)
+    ReadRows(file, h.width, h.height, grid, ClearFrom(rules.clearFrom), fb);
+  else
+    ReadRows(file, h.width, h.height, grid, Unchanged, fb);
+
+  mesh.grid = std::move(grid);
+  mesh.GridWidth = rules.reduceSize ? h.width - 1 : h.width;
+  mesh.GridHeight = rules.reduceSize ? h.height - 1 : h.height;
+  mesh.ProjOriginX = h.ProjOriginX;
+  mesh.ProjOriginY = h.ProjOriginY;
+  mesh.TheaterCenterPosX = centreX;
+  mesh.TheaterCenterPosY = centreY;
+  mesh.LowestElevation = 0;
+  ElevationStatistics(mesh, h.width, h.height, 10, rules.computeLowest, fb);
+  if (options.upsideDown) UpsideDownStep(mesh, h.width, h.height, options, paths, fb);
+  AfterMeshLoaded(mesh, viewer, fb);
+}
+
+void WriteBytes(const fs::path& path, ByteWriter& out) { WriteFileAtomic(path, out.bytes()); }
+
+// The text beside the interpolation export.
+std::vector<std::string> InterpolationHeaderLines(int n) {
+  const std::string size = IntToStr(n);
+  return {
+      "file_title               = KelTheater",
+      "data_type                = raster",
+      "grid_cell_registration   = center",
+      "map_projection           = Lat/Lon",
+      "left_map_x               = 0.00000000000",
+      "right_map_x              = 10.00000000000",
+      "upper_map_y              = 10.00000000000",
+      "lower_map_y              = 0.00000000000",
+      "number_of_rows           = " + size,
+      "number_of_columns        = " + size,
+      "grid_size                = 0.00833333333",
+      "elev_m_unit              = meters",
+      "elev_m_missing_flag      = -9999",
+      "data_value_unit          = elev_m",
+      "data_byte_order          = little_endian",
+  };
+}
+
+}  // namespace
+
+std::string SelectionFile(int n) { return "theater\\selection" + SizeTag(n) + ".250"; }
+std::string InterpolationExportFile(int n) { return "theater\\interpolateme" + SizeTag(n) + ".bin"; }
+std::string InterpolationHeaderFile(int n) { return "theater\\interpolateme" + SizeTag(n) + ".hdr"; }
+std::string InterpolatedFile(int n) { return "theater\\interpolated" + SizeTag(n) + ".bin"; }
+
+int64_t MetresToFeetValue(int16_t metres) { return Round(static_cast<long double>(metres) / 0.3048L); }
+
+// --- writers ---
+
+void SaveMesh250(const TSrtmGrid& grid, int32_t width, int32_t height, MeshForm form, const MeshState& state,
+                 const Paths& paths, Feedback& fb) {
+  fb.log("SaveMesh250...");
+  CheckSizeInGrid(grid, width, height);
+  const bool withSize = form == MeshForm::WithSize;
+  const fs::path path = InExeDir(paths, withSize ? kTheater250File : kTheaterTerrainDatFile);
+  fb.log("aWidth " + IntToStr(width));
+  fb.log("aHeight " + IntToStr(height));
+  ByteWriter out;
+  if (withSize) out.raw(EncodeMeshHeader(HeaderOf(state, width, height)));
+  if (withSize)
+    AppendRows(out, grid, 0, 0, width, height, [](int16_t v) -> int64_t { return v; }, fb);
+  else
+    AppendRows(out, grid, 0, 0, width, height, MetresToFeetValue, fb);
+  WriteBytes(path, out);
+}
+
+void SaveMesh250(const MeshState& mesh, MeshForm form, const Paths& paths, Feedback& fb) {
+  SaveMesh250(mesh.grid, mesh.GridWidth, mesh.GridHeight, form, mesh, paths, fb);
+}
+
+void Save250m(const MeshState& mesh, const Paths& paths, Feedback& fb) {
+  SaveMesh250(mesh, MeshForm::WithSize, paths, fb);
+  fb.log("250m mesh saved (with size info).");
+}
+
+void SaveTerrainDat(const MeshState& mesh, const Paths& paths, Feedback& fb) {
+  SaveMesh250(mesh, MeshForm::WithoutSize, paths, fb);
+  fb.log("250m mesh saved (without size).");
+}
+
+void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& fb) {
+  fb.log("SaveMesh250...");
+  const int32_t w = mesh.GridWidth, h = mesh.GridHeight;
+  CheckSizeInGrid(mesh.grid, w, h);
+  if (w != h)
+    throw UsageError("the installer reads a square mesh, but the grid in use is " + IntToStr(w) + " x " +
+                     IntToStr(h) + " posts; load or cut a square mesh first");
+  fb.log("aWidth " + IntToStr(w));
+  fb.log("aHeight " + IntToStr(h));
+  ByteWriter out;
+  out.i32(w);
+  out.i32(h);
+  AppendRows(out, mesh.grid, 0, 0, w, h, MetresToFeetValue, fb);
+  WriteBytes(InExeDir(paths, kInstallerTerrainFile), out);
+  fb.log("250m mesh saved for the installer (" + std::string(kInstallerTerrainFile) + ").");
+}
+
+void SaveSelection(MeshState& mesh, int n, const Paths& paths, Feedback& fb) {
+  fb.log("SaveMesh250...");
+  const int32_t cx = mesh.TheaterCenterPosX, cy = mesh.TheaterCenterPosY;
+  fb.log("TheaterCenterPosX: " + IntToStr(cx));
+  fb.log("TheaterCenterPosY: " + IntToStr(cy));
+  const int32_t lo = n / 2 - 1;
+  const int32_t hiX = mesh.GridWidth - n / 2 - 1, hiY = mesh.GridHeight - n / 2 - 1;
+  const std::string window = IntToStr(n) + " x " + IntToStr(n);
+  const std::string gridSize = IntToStr(mesh.GridWidth) + " x " + IntToStr(mesh.GridHeight);
+  if (hiX < lo || hiY < lo)
+    throw UsageError("the grid of " + gridSize + " posts is smaller than the " + window +
+                     " selection; nothing was saved");
+  if (cx < lo || cx > hiX || cy < lo || cy > hiY)
+    throw UsageError("the " + window + " selection around the theater centre " + IntToStr(cx) + ", " + IntToStr(cy) +
+                     " does not lie inside the grid of " + gridSize + " posts: TheaterCenterPosX must lie between " +
+                     IntToStr(lo) + " and " + IntToStr(hiX) + ", TheaterCenterPosY between " + IntToStr(lo) +
+                     " and " + IntToStr(hiY) + "; nothing was saved");
+  CheckSizeInGrid(mesh.grid, mesh.GridWidth, mesh.GridHeight);
+  ByteWriter out;
+  out.raw(EncodeMeshHeader(HeaderOf(mesh, n, n)));
+  AppendRows(out, mesh.grid, cx - lo, cy - lo, n, n,
+             [](int16_t& v) -> int64_t {
+               if (v > -500 && v < 0) v = 0;
+               return v;
+             },
+             fb);
+  WriteBytes(InExeDir(paths, SelectionFile(n)), out);
+  fb.log("250m mesh saved (without size info).");
+}
+
+void SaveForInterpolation(MeshState& mesh, int n, const Paths& paths, Feedback& fb) {
+  fb.log("SaveMesh250...");
+  fb.log("TheaterCenterPosX: " + IntToStr(mesh.TheaterCenterPosX));
+  fb.log("TheaterCenterPosY: " + IntToStr(mesh.TheaterCenterPosY));
+  if (mesh.GridWidth < n || mesh.GridHeight < n || mesh.grid.width() < n || mesh.grid.height() < n)
+    throw UsageError("the interpolation export takes " + IntToStr(n) + " x " + IntToStr(n) +
+                     " posts, but the grid in use is " + IntToStr(mesh.GridWidth) + " x " +
+                     IntToStr(mesh.GridHeight) + " posts; load a selection first");
+  ByteWriter out;
+  // The rows are written as they are, so no value exceeds 15000.
+  fb.overall(n);
+  out.bytes().reserve(2 * static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  for (int32_t y = 0; y < n; ++y) {
+    for (int32_t x = 0; x < n; ++x) {
+      int16_t& v = mesh.grid[x][y];
+      if (v > -30000 && v < 0) v = 0;
+      out.i16((v < 0 || v > 15000) ? int16_t{-9999} : v);
+    }
+    fb.overallStep();
+  }
+  fb.overallPosition(0);
+  WriteBytes(InExeDir(paths, InterpolationExportFile(n)), out);
+  WriteLines(InExeDir(paths, InterpolationHeaderFile(n)), InterpolationHeaderLines(n));
+  fb.log("saved for interpolation");
+}
+
+// --- readers ---
+
+void LoadProjected(MeshState& mesh, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,
+                   Feedback& fb) {
+  const LoadRules rules{.logLoadLine = true, .reduceSize = true, .keepCentre = false, .clearFrom = 0,
+                        .computeLowest = false, .logCentre = false};
+  LoadSizedMesh(mesh, InExeDir(paths, kTheater250File), rules, options, paths, viewer, fb);
+}
+
+void LoadMesh250(MeshState& mesh, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,
+                 Feedback& fb) {
+  const LoadRules rules{.logLoadLine = false, .reduceSize = true, .keepCentre = true, .clearFrom = -29999,
+                        .computeLowest = true, .logCentre = false};
+  LoadSizedMesh(mesh, InExeDir(paths, kTheater250File), rules, options, paths, viewer, fb);
+}
+
+void LoadSelection(MeshState& mesh, int n, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,
+                   Feedback& fb) {
+  const LoadRules rules{.logLoadLine = true, .reduceSize = false, .keepCentre = true, .clearFrom = -499,
+                        .computeLowest = false, .logCentre = true};
+  LoadSizedMesh(mesh, InExeDir(paths, SelectionFile(n)), rules, options, paths, viewer, fb);
+}
+
+void LoadInterpolated(MeshState& mesh, int n, const Paths& paths, ViewerHooks& viewer, Feedback& fb) {
+  fb.log("LoadDxMesh250...");
+  const MeshFile file = ReadMeshFile(InExeDir(paths, InterpolatedFile(n)), 0);
+  CheckBodyFits(file, n, n, "the interpolated mesh has");
+  TSrtmGrid grid(n + 1, n + 1);
+  ReadRows(file, n, n, grid, Unchanged, fb);
+  // The file's last row is grid row 0.
+  for (int32_t i = 0; i < n / 2; ++i)
+    for (int x = 0; x < grid.width(); ++x) std::swap(grid[x][i], grid[x][n - 1 - i]);
+  for (int32_t x = 0; x < n; ++x)
+    for (int32_t y = 0; y < n; ++y) grid[x][y] = ClearFrom(-7999)(grid[x][y]);
+  mesh.grid = std::move(grid);
+  mesh.GridWidth = mesh.GridHeight = n;
+  mesh.LowestElevation = 0;
+  ElevationStatistics(mesh, n, n, 10, false, fb);
+  AfterMeshLoaded(mesh, viewer, fb);
+}
+
+// --- loader steps ---
+
+void ElevationStatistics(MeshState& mesh, int32_t w, int32_t h, int16_t initialHighest, bool computeLowest,
+                         Feedback& fb) {
+  int16_t highest = initialHighest;
+  int16_t lowest = mesh.LowestElevation;
+  if (computeLowest) lowest = 0;
+  for (int32_t x = 0; x < w; ++x) {
+    const int16_t* col = mesh.grid[x];
+    for (int32_t y = 0; y < h; ++y) {
+      const int16_t v = col[y];
+      if (v > highest) highest = v;
+      if (highest > 10000) fb.log(IntToStr(highest) + " > 10000 at " + IntToStr(x) + " | " + IntToStr(y));
+      if (computeLowest && v < lowest && v != -32768) lowest = v;
+    }
+  }
+  mesh.HighestElevation = highest;
+  mesh.LowestElevation = lowest;
+  fb.log("highestElevation: " + IntToStr(highest) + " lowestElevation: " + IntToStr(lowest));
+}
+
+void UpsideDownRows(TSrtmGrid& grid, int32_t w, int32_t h) {
+  const int32_t half = h / 2;
+  for (int32_t k = 0; half + 1 + k <= h - 1; ++k)
+    for (int32_t x = 0; x < w; ++x) std::swap(grid[x][half - 1 - k], grid[x][half + 1 + k]);
+}
+
+void UpsideDownStep(MeshState& mesh, int32_t w, int32_t h, const MeshLoadOptions& options, const Paths& paths,
+                    Feedback& fb) {
+  CheckMirrorName(options);
+  CheckSizeInGrid(mesh.grid, w, h);
+  UpsideDownRows(mesh.grid, mesh.grid.width(), h);
+  ByteWriter out;
+  out.i32(w);
+  out.i32(h);
+  AppendRows(out, mesh.grid, 0, 0, w, h, [](int16_t v) -> int64_t { return v; }, fb);
+  WriteBytes(InExeDir(paths, options.mirrorName + ".SRTM"), out);
+}
+
+}  // namespace tessaret
