@@ -1,0 +1,317 @@
+#include "integration/terrain_repair.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "core/numbers.h"
+#include "integration/stop_run.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr std::string_view kSeaRows = "0000 0000 0000 0000 000.";
+constexpr std::string_view kRiverRows = "1111 1111 1111 1111 1111";
+constexpr std::string_view kNotUsed = "<not used>";
+
+// Full-code patterns in the order in which the codes are tested.
+constexpr RepairPattern kPatterns[] = {
+    {"HFORR225", "accc accc accc accc", true},
+    {"HFORR223", "accc accc accc aabb", true},
+    {"HFORR22C", "bbaa ccba ccca cccb", true},
+    {"HFORR226", "aabb abcc accc bccc", true},
+    {"HFORR22A", "aaaa cccc cccc cccc aaaa", true},
+    {"HFORR229", "cccb ccca cbba baaa", true},
+    {"HFORR228", "bbcb cccb cccb bacb", true},
+    {"HFORR22B", "cccc cccc cccc aaaa", true},
+    {"HFORR22E", "baab cccc cccc cccc", true},
+    {"HFORR227", "accc accc accc accb", true},
+    {"HFORR221", "acca accb accb aaaa", true},
+    {"HFORR222", "bbba bccc bccc bbba", true},
+    {"HFORR224", "abbb bccb acca acca", true},
+    {"HFORR22D", "ccca ccca ccca ccca", true},
+    {"HFORR22F", "cccc cccc cccc cccc", true},
+    {"HFARMD23", "accc accc abcc aaab", true},
+    {"HFARMD2C", "aaaa ccba ccca cccb", true},
+    {"HFARMD2A", "aaaa cccc cccc cccc aaaa", true},
+    {"HFARMD26", "aaab aacc accc bccc", true},
+    {"HFARMD2D", "ccca ccca ccca ccca", true},
+    {"HFARMD25", "accb accb cccb ccca", true},
+    {"HFARMD29", "cccb cccb ccbb baaa", true},
+    {"HFARMD2B", "cccc cccc cccc cbbb", true},
+    {"HFARMD24", "aaaa accc bccb bcca", true},
+    {"HFARMD21", "acca acca acca aaaa", true},
+    {"HFARMD22", "abbb bccc bccc bbbb", true},
+    {"HFARMD27", "bccc bccc bccc bccc", true},
+    {"HFARMD2E", "abab cccc cccc cccc", true},
+    {"HFARMD28", "bbba cccb cccb bbba", true},
+    {"HRIVR110", "accc accc accc acaa", true},
+    {"HRIVR111", "aaaa ccca ccca bbba", true},
+    {"HRIVR113", "aaaa abba acca acca", true},
+    {"HRIVR112", "abbb accc accc abbb", true},
+    {"HLAKEB88", "aaaa aaaa aabb aabc", true},
+    {"HLAKEB84", "aaaa aaaa bbaa cbaa", true},
+    {"HLAKEB8A", "aacc aacc aacc aacc", true},
+    {"HLAKEB8D", "cccb cccc cccc cccc", true},
+    {"HLAKEB8F", "aaaa aaaa aaaa aaaa", true},
+    {"HLAKEB85", "cbaa cbaa cbaa cbaa", true},
+    {"HLAKEB82", "aacc aacc aaaa aaaa", true},
+    {"HLAKEB8B", "cccc cccc cccc bccc", true},
+    {"HLAKEB89", "ccaa caaa aacc aacc", true},
+    {"HLAKEB81", "ccaa cbaa aaaa aaaa", true},
+    {"HLAKEB8C", "aaaa bbbb cccc cccc", true},
+    {"HLAKEB83", "cccc cccc aaaa aaaa", true},
+    {"HLAKEB87", "cccc cccc cccb ccba", true},
+    {"HLAKEB8E", "abcc cccc cccc cccc", true},
+    {"HSWAMA24", "aaaa bbbb bccb bccb", true},
+    {"HSWAMA22", "abbc abcc abdc abac", true},
+    {"HSWAMA2D", "bccb cccb cccb bccb", true},
+    {"HSWAMA25", "accb accb accb accb", true},
+    {"HSWAMA23", "accc accc aacc aaab", true},
+    {"HSWAMA2C", "bbaa ccba cccb cccb", true},
+    {"HSWAMA26", "abbb cccc cccc cccc", true},
+    {"HSWAMA2A", "bbbb cccc cccc bbcb", true},
+    {"HSWAMA29", "ccca ccca ccba baaa", true},
+    {"HSWAMA28", "ccca ccca ccca ccca", true},
+    {"HSWAMA27", "bccc cccc cccc bccc", true},
+    {"HSWAMA2E", "bbbb cccc cccc cccc", true},
+    {"HSWAMA2B", "cccc cccc cccc bbbb", true},
+    {"HSWAMA21", "bccc bccc bccc aaaa", true},
+    {"HSWAMA2F", "cccc cccc cccc cccc", true},
+    {"HFORR24C", "accc accc accc accc", true},
+    {"HFORR241", "aaaa cccc cccc cccc aaaa", true},
+    {"HFORR243", "accc accc accc accb accb", true},
+    {"HFORR245", "aaaa cccc cccc cccc aaaa", true},
+    {"HFORR24A", "aaaa cccc cccc cccc aaaa", true},
+    {"HFORR242", "accc accc accc accb accb", true},
+    {"HCOST00F", kSeaRows, false},
+    {"HCOST73F", kSeaRows, false},
+    {"HCOST79F", kSeaRows, false},
+    {"HRIVR11E", kRiverRows, false},
+    {"HRIVR11F", kRiverRows, false},
+    {"HRIVR11C", kRiverRows, false},
+    {"HRIVR117", kRiverRows, false},
+    {"HRIVR116", kRiverRows, false},
+    {"HRIVR114", kRiverRows, false},
+    {"HRIVR115", kRiverRows, false},
+    {"HRIVR11D", kRiverRows, false},
+};
+
+// Terrain-type words that have no rule of their own: the tile is left alone.
+constexpr std::array<std::string_view, 14> kUntouchedWords = {"HFARM", "HFORR", "HRIVR", "HFTOP", "HCAPS",
+                                                              "HBRYC", "HPADR", "HVALY", "HSWAM", "HBOGS",
+                                                              "HTREE", "HHILL", "HLAKE", "HARNR"};
+
+constexpr std::string_view kHex = "123456789ABCDEF";
+
+bool InFamily(std::string_view code, std::string_view stem, std::string_view lastDigits) {
+  return code.size() == 8 && code.substr(0, 7) == stem && lastDigits.find(code[7]) != std::string_view::npos;
+}
+
+bool IsSecondPassSea(std::string_view code) { return code == "HCOST00F" || code == "HCOST73F"; }
+
+}  // namespace
+
+const RepairPattern* FindRepairPattern(std::string_view code) {
+  for (const auto& p : kPatterns)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+bool IsRepairTileCode(std::string_view code) {
+  if (InFamily(code, "HFORR22", kHex)) return true;
+  if (InFamily(code, "HFARMD2", kHex.substr(0, 14))) return true;
+  if (InFamily(code, "HLAKEB8", "12345789ABCDEF")) return true;
+  if (InFamily(code, "HSWAMA2", kHex)) return true;
+  if (InFamily(code, "HRIVR11", "01234567CDEF")) return true;
+  return code == "HCOST00F" || code == "HCOST73F";
+}
+
+PostBlock RepairBlock(int a, int b) {
+  const int x0 = 4 * a + 1, y0 = 4 * b;
+  return {x0, y0, x0 + 3, y0 + 3};
+}
+
+int RingMean(const TSrtmGrid& g, const PostBlock& k) {
+  int sum = 0;
+  for (int x = k.x0 - 1; x <= k.x0 + 4; ++x)
+    for (int y = k.y0 - 1; y <= k.y0 + 4; ++y) {
+      const bool inBlock = x >= k.x0 && x <= k.x3 && y >= k.y0 && y <= k.y3;
+      if (!inBlock) sum += g[x][y];
+    }
+  return sum / 20;
+}
+
+void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view rows, int m) {
+  int row = 0, column = 0;
+  for (char c : rows) {
+    if (c == ' ') {
+      ++row;
+      column = 0;
+      continue;
+    }
+    int16_t& post = g[block.x0 + column][block.y0 + row];
+    switch (c) {
+      case 'a': post = Wrap16(m); break;
+      case 'b': post = Wrap16(m - 100); break;
+      case 'c': post = Wrap16(m - 200); break;
+      case 'd': post = Wrap16(m - 300); break;
+      case '0': post = 0; break;
+      case '1': post = 1; break;
+      default: break;  // '.' keeps the post
+    }
+    ++column;
+  }
+}
+
+TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
+                             const std::vector<std::string>& textureList, Feedback& fb)
+    : g_(grid), t_(textures), list_(textureList), fb_(fb), n0_(grid.width()), n2_(textures.width()) {
+  if (grid.height() != n0_ || textures.height() != n2_ || 4 * n2_ > n0_)
+    throw std::invalid_argument("terrain repair: the texture grid does not match the elevation grid");
+  // Classify every texture-list entry once; the rules only depend on the entry.
+  rules_.resize(list_.size());
+  for (std::size_t id = 0; id < list_.size(); ++id) {
+    const std::string& entry = list_[id];
+    TileRule& r = rules_[id];
+    if (entry == kNotUsed) {
+      r.rule = Rule::Unused;
+      continue;
+    }
+    const std::string_view code = std::string_view(entry).substr(0, 8);
+    const std::string_view word = code.substr(0, 5);
+    r.repairTile = IsRepairTileCode(code);
+    if ((r.pattern = FindRepairPattern(code))) r.rule = Rule::Pattern;
+    else if (code.substr(0, 6) == "HCOST0") r.rule = Rule::Coast0;
+    else if (word == "HCOST") r.rule = Rule::Coast;
+    else if (word == "HCITY") r.rule = Rule::City;
+    else if (word == "HBASE") r.rule = Rule::Base;
+    else if (std::find(kUntouchedWords.begin(), kUntouchedWords.end(), word) != kUntouchedWords.end())
+      r.rule = Rule::Nothing;
+    else r.rule = Rule::UnknownWord;
+  }
+}
+
+const TerrainRepair::TileRule& TerrainRepair::ruleOf(int a, int b) {
+  const uint32_t id = t_[a][b];
+  if (id >= rules_.size())
+    StopRun(fb_, "ERROR: L2 references to a non-existant texture in the texture.bin (" + IntToStr(id) + ")!");
+  const TileRule& r = rules_[id];
+  if (r.rule == Rule::Unused) StopRun(fb_, "ERROR: L2 references to an unused texture in the texture.bin!");
+  return r;
+}
+
+const std::string& TerrainRepair::entryOf(int a, int b) {
+  const uint32_t id = t_[a][b];
+  if (id >= list_.size())
+    StopRun(fb_, "ERROR: L2 references to a non-existant texture in the texture.bin (" + IntToStr(id) + ")!");
+  return list_[id];
+}
+
+bool TerrainRepair::IsRepairTile(int a, int b) { return ruleOf(a, b).repairTile; }
+
+void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
+  if (a < 1 || a > n2_ - 2 || b < 1 || b > n2_ - 2) return;
+  const TileRule& r = ruleOf(a, b);
+  const PostBlock block = RepairBlock(a, b);
+  const int m = RingMean(g_, block);
+  if (!firstPass) {
+    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteRepairPattern(g_, block, kSeaRows, m);
+    return;
+  }
+  switch (r.rule) {
+    case Rule::Pattern:
+      WriteRepairPattern(g_, block, r.pattern->rows, m);
+      return finishBlock(a, b, block, r.pattern->clamp);
+    case Rule::Coast0:
+      WriteRepairPattern(g_, block, kRiverRows, 1);  // 20 posts at 1
+      return finishBlock(a, b, block, true);
+    case Rule::Coast:
+      return finishBlock(a, b, block, true);
+    case Rule::City:
+      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa aaaa", m);
+      return finishBlock(a, b, block, true);
+    case Rule::Base:
+      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa", m);
+      return finishBlock(a, b, block, true);
+    case Rule::Nothing:
+    case Rule::Unused:
+      return;
+    case Rule::UnknownWord:
+      StopRun(fb_, "ERROR: Unknown terrain texture type found (" + list_[t_[a][b]].substr(0, 5) + ")");
+  }
+}
+
+void TerrainRepair::finishBlock(int a, int b, const PostBlock& k, bool clamp) {
+  if (clamp)
+    for (int x = k.x0; x <= k.x3; ++x)
+      for (int y = k.y0; y <= k.y3; ++y) g_[x][y] = std::max<int16_t>(g_[x][y], 1);
+  BlendRepairedBlock(a, b);
+  const int16_t corner = g_[k.x0][k.y0];
+  if (corner < 0 || corner > 9999)
+    fb_.log(IntToStr(k.x0) + "|" + IntToStr(k.y0) + " elev " + IntToStr(corner));
+}
+
+void TerrainRepair::BlendRepairedBlock(int a, int b) {
+  const PostBlock k = RepairBlock(a, b);
+  int sum = 0, count = 0;
+  for (int x = k.x0; x <= k.x3; ++x)
+    for (int y = k.y0; y <= k.y3; ++y)
+      if (x > 0 && x < n0_ && y > 0 && y < n0_) {
+        sum += g_[x][y];
+        ++count;
+      }
+  const int mean = count ? sum / count : 0;
+  if (mean > 10000 || mean < 0) fb_.log("elevation " + IntToStr(mean) + " numpoints " + IntToStr(count));
+  if (!RampsFit(k, n0_)) return;
+
+  constexpr std::array<std::array<int, 2>, 4> kSideNeighbour = {{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
+  for (std::size_t s = 0; s < kBlockSides.size(); ++s)
+    if (!IsRepairTile(a + kSideNeighbour[s][0], b + kSideNeighbour[s][1]))
+      finishRampedSide(kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s]), mean);
+
+  constexpr std::array<std::array<int, 2>, 4> kCornerNeighbour = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  for (std::size_t c = 0; c < kBlockCorners.size(); ++c)
+    if (!IsRepairTile(a + kCornerNeighbour[c][0], b + kCornerNeighbour[c][1]))
+      FillBlockCorner(g_, k, kBlockCorners[c]);
+}
+
+// The clamp of negative ramp posts to 0, with each side's own log lines.
+void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>& posts, int blockMean) {
+  const std::string mean = IntToStr(blockMean);
+  if (side == BlockSide::YMinus) {
+    for (const RampPost& p : posts) {
+      if (p.value <= 10000 && p.value >= 0) continue;
+      fb_.log("u_elevation " + mean + " +noise 0 = " + IntToStr(p.value));
+      fb_.log("u_elevationdifference " + IntToStr(p.difference));
+      const int ta = p.x / 4, tb = p.y / 4;
+      fb_.log(entryOf(ta, tb) + " " + IntToStr(ta) + "|" + IntToStr(tb));
+    }
+    for (const RampPost& p : posts)
+      if (g_[p.x][p.y] < 0) g_[p.x][p.y] = 0;
+    return;
+  }
+  const char* prefix = side == BlockSide::YPlus ? "lo" : side == BlockSide::XMinus ? "le" : "ri";
+  const std::string lastDifference = IntToStr(posts.back().difference);
+  for (const RampPost& p : posts) {
+    int16_t& v = g_[p.x][p.y];
+    if (v < 0) v = 0;
+    else if (v > 10000) {
+      fb_.log(std::string(prefix) + "_elevation " + mean + " +noise 0 = " + IntToStr(v));
+      fb_.log(std::string(prefix) + "_elevationdifference " + lastDifference);
+    }
+  }
+}
+
+void TerrainRepair::RunPass(bool firstPass) {
+  fb_.stagePosition(0);
+  fb_.stage(n2_ - 1);
+  for (int a = 0; a < n2_; ++a) {
+    for (int b = 0; b < n2_; ++b) RepairByTerrainType(a, b, firstPass);
+    fb_.stagePosition(a + 1);
+  }
+  fb_.stagePosition(0);
+}
+
+}  // namespace tessaret
