@@ -80,6 +80,7 @@ bool IsFlatSegment(const uint8_t* elevations, int stride = kPostRecordSize);
 // "O" + level digit appended ("...\THEATER.L2" gives "...\THEATER.O2").
 // Works on Windows-style and native strings alike.
 std::string OffsetFileName(const std::string& levelPath, int level);
+std::string OffsetFileName(const std::string& levelPath, const std::string& levelDigit);
 // The same for a native path; an existing file of that name in another
 // case is found, as on Windows.
 fs::path OffsetFileFor(const fs::path& levelPath, int level);
@@ -96,8 +97,9 @@ struct LevelElevations {
 // and its offset file (OffsetFileFor). Logs "numRecords: " + records and
 // "highest: " + h + " lowest: " + l; the stage bar follows the offset file.
 // The statistics start at 100 and follow every value compared as unsigned
-// 16-bit. An offset file that names more segments than n allows, or one
-// that does not end on a whole entry, raises FileError before any reading.
+// 16-bit. An offset file that names more segments than n allows raises
+// FileError before any reading; a segment past the end of the level file
+// or a last, partial offset entry raises it where the read fails.
 LevelElevations ReadLevelElevations(const fs::path& levelPath, int level, int n, Feedback& fb);
 
 // The level-2 texture ids as the Apply pipeline reads them: S x S entries

@@ -1,0 +1,197 @@
+#include "terrain_files/level_files.h"
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/numbers.h"
+#include "platform/drive_map.h"
+#include "terrain_files/level_image.h"
+#include "terrain_files/normal_grids.h"
+
+namespace tessaret {
+
+namespace {
+
+// Record j (0 … 255) of a segment lies 9 * j bytes after its first record;
+// j = 16 t + o for post row t and column o.
+constexpr uint64_t RecordAt(uint64_t segmentOffset, int j) { return segmentOffset + uint64_t(kPostRecordSize) * j; }
+
+std::string PostLine(int x, int y) { return IntToStr(x) + " | " + IntToStr(y); }
+
+void FollowUnsigned(int16_t v, int16_t& highest, int16_t& lowest) {
+  if (uint16_t(v) > uint16_t(highest)) highest = v;
+  if (uint16_t(v) < uint16_t(lowest)) lowest = v;
+}
+
+// The stored elevations of a segment, 256 fields 9 bytes apart.
+const uint8_t* SegmentElevations(const LevelImage& level, const SegmentRef& seg) {
+  return level.readFields(seg, seg.offset + kElevationField, kPostRecordSize, 2, kSegmentPosts);
+}
+
+int SegmentsPerSide(int n) { return n >> 4; }
+
+}  // namespace
+
+PostRecord GetPostRecord(const uint8_t* p) {
+  return {GetU32(p + kTextureField), GetI16(p + kElevationField), p[kBandField], p[kAzimuthField], p[kSlopeField]};
+}
+
+void PutPostRecord(uint8_t* p, const PostRecord& r) {
+  PutU32(p + kTextureField, r.texture);
+  PutU16(p + kElevationField, uint16_t(r.elevation));
+  p[kBandField] = r.band;
+  p[kAzimuthField] = r.azimuth;
+  p[kSlopeField] = r.slope;
+}
+
+ShortPostRecord GetShortPostRecord(const uint8_t* p) {
+  return {GetU16(p + kShortTextureField), GetI16(p + kShortElevationField)};
+}
+
+void PutShortPostRecord(uint8_t* p, const ShortPostRecord& r) {
+  PutU16(p + kShortTextureField, r.texture);
+  PutU16(p + kShortElevationField, uint16_t(r.elevation));
+  p[4] = p[5] = p[6] = 0;
+}
+
+uint8_t ElevationBandCode(int16_t e) {
+  if (e <= 0) return 254;
+  if (e < 160) return 180;
+  if (e < 660) return 181;
+  if (e < 1640) return 182;
+  if (e < 3280) return 183;
+  if (e < 16400) return 184;
+  return 155;
+}
+
+bool IsFlatSegment(const uint8_t* elevations, int stride) {
+  const int16_t first = GetI16(elevations);
+  for (int j = 0; j < kSegmentPosts; ++j) {
+    const int16_t v = GetI16(elevations + stride * j);
+    if (v < 0 || v != first) return false;
+  }
+  return true;
+}
+
+std::string OffsetFileName(const std::string& levelPath, const std::string& levelDigit) {
+  const std::string stem = levelPath.size() >= 2 ? levelPath.substr(0, levelPath.size() - 2) : std::string();
+  return stem + "O" + levelDigit;
+}
+
+std::string OffsetFileName(const std::string& levelPath, int level) { return OffsetFileName(levelPath, IntToStr(level)); }
+
+fs::path OffsetFileFor(const fs::path& levelPath, int level) {
+  fs::path p = levelPath.parent_path() / OffsetFileName(levelPath.filename().string(), level);
+  return MatchCase(p);
+}
+
+void ReadElevationsInFileOrder(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid& f,
+                               int16_t& highest, int16_t& lowest, Feedback& fb,
+                               const std::function<void(uint64_t)>& beforeSegment) {
+  const int s = SegmentsPerSide(n);
+  for (uint64_t i = 0; i < offsets.entriesUntilEnd(); ++i) {
+    if (beforeSegment) beforeSegment(i);
+    const SegmentRef seg{i, offsets.at(i)};
+    const uint8_t* e = SegmentElevations(level, seg);
+    const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
+    for (int j = 0; j < kSegmentPosts; ++j) {
+      const int16_t v = GetI16(e + kPostRecordSize * j);
+      f[r0 + j / kSegmentSide][c0 + j % kSegmentSide] = v;
+      FollowUnsigned(v, highest, lowest);
+    }
+    fb.stagePosition(int64_t(4 * (i + 1)));
+  }
+}
+
+LevelElevations ReadLevelElevations(const fs::path& levelPath, int level, int n, Feedback& fb) {
+  const int s = SegmentsPerSide(n);
+  const LevelImage file = LevelImage::Load(levelPath);
+  const OffsetTable offsets = OffsetTable::Load(OffsetFileFor(levelPath, level));
+  fb.log("numRecords: " + IntToStr(int64_t(file.size() / kPostRecordSize)));
+  offsets.requireAtMost(uint64_t(s) * s, n);
+  fb.stage(int64_t(offsets.byteSize()));
+
+  LevelElevations out;
+  TSrtmGrid f(n, n);  // file order F[r][c]
+  ReadElevationsInFileOrder(file, offsets, n, f, out.highest, out.lowest, fb);
+  fb.log("highest: " + IntToStr(uint16_t(out.highest)) + " lowest: " + IntToStr(uint16_t(out.lowest)));
+  out.grid = ToGridOrder(f);
+  return out;
+}
+
+void ReadLevelTextures(const fs::path& levelPath, const fs::path& offsetPath, int n, TTextureGrid& grid,
+                       Feedback& fb) {
+  const int s = SegmentsPerSide(n);
+  const LevelImage file = LevelImage::Load(levelPath);
+  const OffsetTable offsets = OffsetTable::Load(offsetPath);
+  fb.stage(int64_t(offsets.byteSize()));
+  for (int w = 0; w < s; ++w)
+    for (int sc = 0; sc < s; ++sc) {
+      const uint64_t i = uint64_t(w) * s + sc;
+      const SegmentRef seg{i, offsets.at(i)};
+      const uint8_t* p = file.readFields(seg, seg.offset + kTextureField, kPostRecordSize, 4, kSegmentPosts);
+      for (int j = 0; j < kSegmentPosts; ++j) {
+        const int x = kSegmentSide * sc + j % kSegmentSide, y = n - 1 - (kSegmentSide * w + j / kSegmentSide);
+        try {
+          grid.at(x, y) = GetU32(p + kPostRecordSize * j);
+        } catch (const GridRangeError&) {
+          fb.log(PostLine(x, y));
+        }
+      }
+      fb.stagePosition(int64_t(4 * (i + 1)));
+    }
+}
+
+TTextureGrid ReadLevelTextures(const fs::path& levelPath, const fs::path& offsetPath, int n, Feedback& fb) {
+  const int s = SegmentsPerSide(n);
+  const LevelImage file = LevelImage::Load(levelPath);
+  const OffsetTable offsets = OffsetTable::Load(offsetPath);
+  offsets.requireAtMost(uint64_t(s) * s, n);
+  fb.stage(int64_t(offsets.byteSize()));
+  TTextureGrid f(n, n);  // file order
+  for (uint64_t i = 0; i < offsets.entriesUntilEnd(); ++i) {
+    const SegmentRef seg{i, offsets.at(i)};
+    const uint8_t* p = file.readFields(seg, seg.offset + kTextureField, kPostRecordSize, 4, kSegmentPosts);
+    const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
+    for (int j = 0; j < kSegmentPosts; ++j)
+      f[r0 + j / kSegmentSide][c0 + j % kSegmentSide] = GetU32(p + kPostRecordSize * j);
+    fb.stagePosition(int64_t(4 * (i + 1)));
+  }
+  ToGridOrderInPlace(f);
+  return f;
+}
+
+void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
+                bool skipFlatSegments, Feedback& fb) {
+  const int s = SegmentsPerSide(n);
+  LevelImage level = LevelImage::Load(levelPath);
+  const OffsetTable offsets = OffsetTable::Load(offsetPath);
+  fb.stage(int64_t(offsets.byteSize()));
+  const NormalGrids normals = ComputeNormalGrids(grid, n);
+
+  for (int w = 0; w < s; ++w)
+    for (int sc = 0; sc < s; ++sc) {
+      const uint64_t i = uint64_t(w) * s + sc;
+      const SegmentRef seg{i, offsets.at(i)};
+      // The flat test sees the elevations stored now, after the earlier
+      // segments of this pass.
+      const uint8_t* stored = SegmentElevations(level, seg);
+      if (skipFlatSegments && IsFlatSegment(stored)) continue;
+      for (int j = 0; j < kSegmentPosts; ++j) {
+        const int x = kSegmentSide * sc + j % kSegmentSide, y = n - 1 - (kSegmentSide * w + j / kSegmentSide);
+        if (!PostInGrid(grid, x, y, n)) {
+          fb.log(PostLine(x, y));
+          continue;
+        }
+        const int16_t v = grid[x][y];
+        uint8_t* p = level.write(seg, RecordAt(seg.offset, j) + kElevationField, 5);
+        PutU16(p, uint16_t(v));
+        p[2] = ElevationBandCode(v);
+        p[3] = normals.azimuth[x][y];
+        p[4] = normals.slope[x][y];
+      }
+      fb.stagePosition(int64_t(4 * (i + 1)));
+    }
+  level.save();
+}
+
+}  // namespace tessaret

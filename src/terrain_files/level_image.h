@@ -1,0 +1,84 @@
+// A level file and its offset file held in memory, with the access rules of
+// field-by-field file access: a read of bytes that are not in the file
+// fails, a write that runs past the end extends the file, a write that
+// starts past the end fails (the level would grow by undefined bytes).
+// Failures are FileErrors naming the file, the offset entry and the offset.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "core/feedback.h"
+#include "core/grids.h"
+
+namespace tessaret {
+
+namespace fs = std::filesystem;
+
+class OffsetTable {
+ public:
+  static OffsetTable Load(const fs::path& path);
+
+  const fs::path& path() const { return path_; }
+  uint64_t byteSize() const { return bytes_.size(); }
+  // Entries that a loop "until the end of the offset file" reads; a last,
+  // partial one is counted and fails in at().
+  uint64_t entriesUntilEnd() const { return (bytes_.size() + 3) / 4; }
+  // Entry i (the offset of a segment); FileError when the file ends first.
+  uint32_t at(uint64_t i) const;
+  // FileError when the file names more than `segments` entries; for a level
+  // of n posts per side.
+  void requireAtMost(uint64_t segments, int n) const;
+
+ private:
+  fs::path path_;
+  std::vector<uint8_t> bytes_;
+};
+
+// Where an access belongs, for the error message.
+struct SegmentRef {
+  uint64_t entry = 0;   // offset entry index
+  uint64_t offset = 0;  // the segment's first record
+};
+
+class LevelImage {
+ public:
+  static LevelImage Load(const fs::path& path);
+
+  const fs::path& path() const { return path_; }
+  uint64_t size() const { return bytes_.size(); }
+
+  // `count` fields of `width` bytes at first, first + stride, …: all must be
+  // in the file; the error names the first field that is not. Returns a
+  // pointer to the first field, valid until the next write.
+  const uint8_t* readFields(const SegmentRef& seg, uint64_t first, uint64_t stride, uint64_t width, int count) const;
+  const uint8_t* read(const SegmentRef& seg, uint64_t pos, uint64_t width) const {
+    return readFields(seg, pos, 0, width, 1);
+  }
+  // Bytes [pos, pos + width) for writing, extending the file when they run
+  // past its end.
+  uint8_t* write(const SegmentRef& seg, uint64_t pos, uint64_t width);
+
+  bool changed() const { return changed_; }
+  // Writes the level file back (atomically) when anything was written.
+  void save() const;
+
+ private:
+  [[noreturn]] void fail(const char* action, const SegmentRef& seg, uint64_t pos) const;
+  fs::path path_;
+  std::vector<uint8_t> bytes_;
+  bool changed_ = false;
+};
+
+// Reads the elevations of every entry of `offsets` into the file-order grid
+// f (n x n, made by the caller), following `highest` and `lowest` with
+// unsigned 16-bit comparisons. `beforeSegment(i)` runs before entry i is
+// read; the stage bar gets the offset file position after every segment.
+// The caller has checked that the entries fit (OffsetTable::requireAtMost).
+void ReadElevationsInFileOrder(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid& f,
+                               int16_t& highest, int16_t& lowest, Feedback& fb,
+                               const std::function<void(uint64_t)>& beforeSegment = {});
+
+}  // namespace tessaret
