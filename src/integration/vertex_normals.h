@@ -16,11 +16,26 @@ struct PostNormal {
 // Vertical scale constant c(N) = 10 * 365221.8846 / N.
 inline double NormalVerticalScale(int n) { return 10.0 * 365221.8846 / n; }
 
+// Posts off the border of a grid of N posts per side; only these have a slope.
+inline bool IsInteriorPost(int x, int y, int n) { return x > 0 && x < n - 1 && y > 0 && y < n - 1; }
+
 // Normal bytes of post [x][y] of the square grid g (N posts per side), from
-// its four direct neighbours; border posts count as level.
+// its four direct neighbours; border posts count as level. The grid may be
+// smaller than N x N as long as it holds those neighbours.
 PostNormal ComputePostNormal(const TSrtmGrid& g, int x, int y, int n);
+
 // The same from the two differences a = G[x][y+1] - G[x][y-1] and
 // b = G[x-1][y] - G[x+1][y].
 PostNormal NormalFromDifferences(double a, double b, int n);
+
+// The same from the four neighbour elevations of post (x, y): north =
+// G[x][y+1], south = G[x][y-1], west = G[x-1][y], east = G[x+1][y].
+PostNormal NormalFromNeighbours(int north, int south, int west, int east, int x, int y, int n);
+
+// Normal bytes of every post of the N x N grid g into `azimuth` and `slope`
+// (resized to N x N, grid order). Spreads the columns over `threads` threads
+// (0: every core); the bytes are the same for any thread count.
+// std::invalid_argument when g holds fewer than N x N posts.
+void ComputeNormalGrids(const TSrtmGrid& g, int n, TNormalGrid& azimuth, TNormalGrid& slope, int threads = 0);
 
 }  // namespace tessaret
