@@ -193,7 +193,13 @@ void LoadSizedMesh(MeshState& mesh, const fs::path& path, const LoadRules& rules
   AfterMeshLoaded(mesh, viewer, fb);
 }
 
-void WriteBytes(const fs::path& path, ByteWriter& out) { WriteFileAtomic(path, out.bytes()); }
+// Writes a finished file; its folder below ExeDir ("theater", "terrain") is
+// made when missing.
+void WriteBytes(const fs::path& path, ByteWriter& out) {
+  std::error_code ignored;  // a folder that cannot be made fails in the write
+  fs::create_directories(path.parent_path(), ignored);
+  WriteFileAtomic(path, out.bytes());
+}
 
 // The text beside the interpolation export.
 std::vector<std::string> InterpolationHeaderLines(int n) {
