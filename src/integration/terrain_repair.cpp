@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "integration/stop_run.h"
+#include "terrain_files/texture_list.h"
 
 namespace tessaret {
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::string_view kSeaRows = "0000 0000 0000 0000 000.";
 constexpr std::string_view kRiverRows = "1111 1111 1111 1111 1111";
-constexpr std::string_view kNotUsed = "<not used>";
 
 // Full-code patterns in the order in which the codes are tested.
 constexpr RepairPattern kPatterns[] = {
@@ -175,15 +175,15 @@ TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
   for (std::size_t id = 0; id < list_.size(); ++id) {
     const std::string& entry = list_[id];
     TileRule& r = rules_[id];
-    if (entry == kNotUsed) {
+    if (entry == kNotUsedEntry) {
       r.rule = Rule::Unused;
       continue;
     }
-    const std::string_view code = std::string_view(entry).substr(0, 8);
-    const std::string_view word = code.substr(0, 5);
+    const std::string_view code = TileCode(entry);
+    const std::string_view word = TerrainTypeWord(entry);
     r.repairTile = IsRepairTileCode(code);
     if ((r.pattern = FindRepairPattern(code))) r.rule = Rule::Pattern;
-    else if (code.substr(0, 6) == "HCOST0") r.rule = Rule::Coast0;
+    else if (IsCoast0Class(entry)) r.rule = Rule::Coast0;
     else if (word == "HCOST") r.rule = Rule::Coast;
     else if (word == "HCITY") r.rule = Rule::City;
     else if (word == "HBASE") r.rule = Rule::Base;
@@ -196,16 +196,16 @@ TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
 const TerrainRepair::TileRule& TerrainRepair::ruleOf(int a, int b) {
   const uint32_t id = t_[a][b];
   if (id >= rules_.size())
-    StopRun(fb_, "ERROR: L2 references to a non-existant texture in the texture.bin (" + IntToStr(id) + ")!");
+    StopRun(fb_, NonExistentTextureMessage(id));
   const TileRule& r = rules_[id];
-  if (r.rule == Rule::Unused) StopRun(fb_, "ERROR: L2 references to an unused texture in the texture.bin!");
+  if (r.rule == Rule::Unused) StopRun(fb_, kUnusedTextureMessage);
   return r;
 }
 
 const std::string& TerrainRepair::entryOf(int a, int b) {
   const uint32_t id = t_[a][b];
   if (id >= list_.size())
-    StopRun(fb_, "ERROR: L2 references to a non-existant texture in the texture.bin (" + IntToStr(id) + ")!");
+    StopRun(fb_, NonExistentTextureMessage(id));
   return list_[id];
 }
 
@@ -239,7 +239,7 @@ void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
     case Rule::Unused:
       return;
     case Rule::UnknownWord:
-      StopRun(fb_, "ERROR: Unknown terrain texture type found (" + list_[t_[a][b]].substr(0, 5) + ")");
+      StopRun(fb_, "ERROR: Unknown terrain texture type found (" + std::string(TerrainTypeWord(list_[t_[a][b]])) + ")");
   }
 }
 

@@ -1,0 +1,298 @@
+#include "integration/integrate.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "integration/objective_relocation.h"
+#include "integration/stop_run.h"
+#include "integration/terrain_repair.h"
+#include "platform/files.h"
+#include "terrain_files/level_files.h"
+#include "terrain_files/mesh_files.h"
+#include "terrain_files/texture_list.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kTextureBinFile = "objectives\\texture.bin";
+constexpr const char* kTextureTextFile = "objectives\\texture.txt";
+constexpr const char* kResolutionNames[kLevelCount] = {"250m", "500m", "1km", "2km", "4km", "8km"};
+// The size labels of the "FileSize..." lines, in the order of the paths.
+constexpr const char* kSizeLabels[13] = {"LO: ", "OO: ", "L1: ", "O1: ", "L2: ", "O2: ", "L3: ",
+                                         "O3: ", "L4: ", "O4: ", "L5: ", "O5: ", "raw: "};
+constexpr uint32_t kTheaterGranule = 512;  // N0 must give whole segments at level 5
+
+// "L0" … "L5".
+std::string LevelName(int k) { return std::string{'L', char('0' + k)}; }
+
+std::string LevelPath(const std::vector<std::string>& theater, int k) { return theater[2 * k]; }
+std::string OffsetPath(const std::vector<std::string>& theater, int k) { return theater[2 * k + 1]; }
+
+bool CanOpenForReadWrite(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDWR);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void Show(Feedback& fb, const std::string& text) { fb.status(text); }
+void LogAndShow(Feedback& fb, const std::string& text) {
+  fb.log(text);
+  fb.status(text);
+}
+void ShowAndLog(Feedback& fb, const std::string& text) {
+  fb.status(text);
+  fb.log(text);
+}
+
+// Stops the run when the theater does not fit the mesh: N0 a positive
+// multiple of 512, every offset file S_k x S_k entries, and every segment
+// inside its level file. Runs before anything is written.
+void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theater, const std::string& meshPath,
+                      uint32_t n0, Feedback& fb) {
+  if (n0 == 0 || n0 % kTheaterGranule != 0)
+    StopRun(fb, "ERROR: " + meshPath + " is a mesh of " + IntToStr(n0) + " posts per side; the theater needs a "
+                "positive multiple of 512. Nothing has been changed.");
+  for (int k = 0; k < kLevelCount; ++k) {
+    const uint64_t s = LevelSegments(n0, k);
+    const std::string offsetPath = OffsetPath(theater, k), levelPath = LevelPath(theater, k);
+    const std::vector<uint8_t> offsets = ReadFileBytes(paths.native(offsetPath));
+    if (offsets.size() != 4 * s * s)
+      StopRun(fb, "ERROR: " + offsetPath + " holds " + IntToStr(int64_t(offsets.size())) + " bytes (" +
+                      IntToStr(int64_t(offsets.size() / 4)) + " segment entries), but the mesh of " + IntToStr(n0) +
+                      " posts needs " + IntToStr(int64_t(4 * s * s)) + " bytes (" + IntToStr(int64_t(s)) + " x " +
+                      IntToStr(int64_t(s)) + " entries). Nothing has been changed.");
+    const uint64_t levelSize = FileSizeOf(paths.native(levelPath));
+    for (uint64_t i = 0; i < s * s; ++i) {
+      const uint64_t u = GetU32(&offsets[4 * i]);
+      if (u + kSegmentBytes > levelSize)
+        StopRun(fb, "ERROR: " + offsetPath + " entry " + IntToStr(int64_t(i)) + " names a segment at byte " +
+                        IntToStr(int64_t(u)) + ", which does not fit in " + levelPath + " (" +
+                        IntToStr(int64_t(levelSize)) + " bytes). Nothing has been changed.");
+    }
+  }
+}
+
+void LogLevelSizes(uint32_t n0, Feedback& fb) {
+  for (int k = 0; k < kLevelCount; ++k) fb.log(LevelName(k) + " size: " + IntToStr(LevelSize(n0, k)));
+  for (int k = 0; k < kLevelCount; ++k) fb.log(LevelName(k) + " segments: " + IntToStr(LevelSegments(n0, k)));
+  fb.log("2");
+}
+
+// The objective files, read whole when both exist.
+struct ObjectiveFiles {
+  std::string locationPath, regionPath;
+  std::vector<uint8_t> locations, regions;
+};
+
+void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
+  Feedback& fb = ctx.fb;
+  LogAndShow(fb, "Loading objectives...");
+  LoadObjectClassData(ctx.paths, ctx.objectives, fb);
+  fb.log("...done");
+  fb.overallStep();
+
+  std::optional<TerrainRepair> repair;
+  if (ctx.options.TexFix) {
+    LogAndShow(fb, "Repairing terrain according to terrain types (1st pass)...");
+    const fs::path text = ctx.paths.native(ctx.paths.ExeDir + kTextureTextFile);
+    TextureBinToText(ctx.paths.native(ctx.paths.ExeDir + kTextureBinFile), text, ctx.numberFormat);
+    LoadTextureList(ctx.terrainTypes, text, fb);
+    repair.emplace(ctx.mesh.grid, ctx.terrainTypes.grid, ctx.terrainTypes.list, fb);
+    repair->RunPass(true);
+  }
+  ObjectivePasses passes(ctx.mesh.grid, ctx.objectives, std::move(files.locations), files.locationPath,
+                         std::move(files.regions), files.regionPath, fb);
+  LogAndShow(fb, "Fixing objective regions (1st pass)...");
+  passes.FirstRegionPass();
+  fb.overallStep();
+  LogAndShow(fb, "Fixing objective locations...");
+  passes.NonAirbaseLocationPass();
+  fb.overallStep();
+  ShowAndLog(fb, "Fixing objective regions (2nd pass)...");
+  passes.SecondRegionPass();
+  fb.overallStep();
+  if (repair) {
+    ShowAndLog(fb, "Repairing terrain according to terrain types (2nd pass)...");
+    repair->RunPass(false);
+  }
+  ShowAndLog(fb, "Fixing objective regions (airbases)...");
+  passes.AirbaseRegionPass();
+  fb.overallStep();
+  ShowAndLog(fb, "Fixing objective locations (airbases)...");
+  passes.AirbaseLocationPass();
+  fb.overallStep();
+}
+
+// Level 0 from the current grid, then the five halvings; each coarser grid
+// replaces the one above as soon as it is built.
+void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
+  Feedback& fb = ctx.fb;
+  const bool skipFlat = ctx.options.skipFlatSegments;
+  Show(fb, "Writing L0 elevations and normals...");
+  WriteLevel(ctx.paths.native(LevelPath(theater, 0)), ctx.paths.native(OffsetPath(theater, 0)), ctx.mesh.grid,
+             int(n0), skipFlat, fb);
+  fb.overallStep();
+  TSrtmGrid level;
+  for (int k = 1; k < kLevelCount; ++k) {
+    fb.log(LevelName(k));
+    Show(fb, std::string("Resampling to ") + kResolutionNames[k] + " grid...");
+    TSrtmGrid next = HalveGrid(k == 1 ? ctx.mesh.grid : level);
+    if (k == 1) ctx.mesh.grid.clear();
+    level = std::move(next);
+    fb.overallStep();
+    Show(fb, "Writing " + LevelName(k) + " elevations and normals...");
+    WriteLevel(ctx.paths.native(LevelPath(theater, k)), ctx.paths.native(OffsetPath(theater, k)), level,
+               int(LevelSize(n0, k)), skipFlat, fb);
+    fb.overallStep();
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> TheaterFilePaths(const Paths& paths) {
+  std::vector<std::string> out;
+  for (int k = 0; k < kLevelCount; ++k) {
+    out.push_back(paths.TerrainDir + "THEATER.L" + IntToStr(k));
+    out.push_back(paths.TerrainDir + "THEATER.O" + IntToStr(k));
+  }
+  return out;
+}
+
+TSrtmGrid HalveGrid(const TSrtmGrid& g) {
+  const int n = g.width() / 2, m = g.height() / 2;
+  TSrtmGrid out(n, m);
+  for (int x = 0; x < n; ++x) {
+    const int16_t* from = g[2 * x];
+    int16_t* to = out[x];
+    for (int y = 0; y < m; ++y) to[y] = from[2 * y];
+  }
+  return out;
+}
+
+uint32_t ReadInstallerMeshSize(const std::vector<uint8_t>& bytes, const std::string& path) {
+  if (bytes.size() < 8) throw FileError("read", path, "the file ends inside its 8-byte header");
+  return GetU32(&bytes[4]);
+}
+
+InstallerMesh ReadInstallerMeshBody(const std::vector<uint8_t>& bytes, uint32_t n0, const std::string& path,
+                                    Feedback& fb) {
+  InstallerMesh mesh;
+  mesh.n0 = n0;
+  mesh.grid.resize(int(n0), int(n0));
+  const std::size_t rowBytes = 2 * std::size_t(n0);
+  // Statistics: signed values compared with the two figures taken as
+  // unsigned 16-bit numbers, as the installer's reader does.
+  int16_t highest = 0, lowest = 0;
+  std::size_t pos = 8;
+  for (uint32_t r = 0; pos < bytes.size(); ++r) {
+    if (pos + rowBytes > bytes.size())
+      throw FileError("read", path,
+                      "row " + IntToStr(r) + " is cut short by the end of the file (" +
+                          IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
+                          " bytes after an 8-byte header)");
+    const uint8_t* row = &bytes[pos];
+    if (r == 0) highest = GetI16(row);
+    if (r < n0) {
+      for (uint32_t c = 0; c < n0; ++c) {
+        const int16_t v = GetI16(row + 2 * c);
+        mesh.grid[c][r] = v;
+        if (v > int(uint16_t(highest))) highest = v;
+        if (v < int(uint16_t(lowest))) lowest = v;
+      }
+    } else {
+      for (uint32_t c = 0; c < n0; ++c) fb.log(IntToStr(c) + ", " + IntToStr(r));
+    }
+    pos += rowBytes;
+    fb.stagePosition(int64_t(pos));
+  }
+  mesh.highest = highest;
+  mesh.lowest = lowest;
+  return mesh;
+}
+
+IntegrateOutcome Integrate(IntegrateContext& ctx) {
+  Feedback& fb = ctx.fb;
+  const Paths& paths = ctx.paths;
+  fb.log("Integrate");
+  Show(fb, "Handle close wait...");
+  // Programs run just before may still hold the theater files.
+  if (!ctx.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+
+  const std::string meshPath = paths.ExeDir + kInstallerTerrainFile;
+  if (!FileExists(paths.native(meshPath))) fb.log(meshPath + " IS MISSING!");
+  fb.log("terrain.dat");
+  const std::vector<std::string> theater = TheaterFilePaths(paths);
+  std::vector<std::string> all = theater;
+  all.push_back(meshPath);
+  for (const std::string& p : all) fb.log(p);
+  for (const std::string& p : all)
+    if (!FileExists(paths.native(p))) {
+      fb.log("File missing: " + p);
+      fb.message("Error! File missing: " + p, kRunCaption);
+    }
+
+  fb.log("AssignFile...");
+  ObjectiveFiles objectiveFiles{paths.ExeDir + kLocationFile, paths.ExeDir + kRegionFile, {}, {}};
+  const bool objectivesOn =
+      FileExists(paths.native(objectiveFiles.locationPath)) && FileExists(paths.native(objectiveFiles.regionPath));
+  if (objectivesOn) {
+    fb.overall(ctx.overallMax += 7);
+    objectiveFiles.locations = ReadFileBytes(paths.native(objectiveFiles.locationPath));
+    objectiveFiles.regions = ReadFileBytes(paths.native(objectiveFiles.regionPath));
+  }
+
+  fb.log("Reset...");
+  for (const std::string& p : all)
+    if (!CanOpenForReadWrite(paths.native(p))) {
+      fb.message("ERROR: Theater files could not be opened. Handles might still be open!", kRunCaption);
+      return IntegrateOutcome::EarlyReturn;
+    }
+  fb.log("FileSize...");
+  for (std::size_t i = 0; i < all.size(); ++i)
+    fb.log(kSizeLabels[i] + IntToStr(int64_t(FileSizeOf(paths.native(all[i])))));
+  fb.overallStep();
+
+  // The mesh.
+  LogAndShow(fb, "Loading SRTM terrain...");
+  const std::vector<uint8_t> meshBytes = ReadFileBytes(paths.native(meshPath));
+  fb.stage(int64_t(meshBytes.size()));
+  const uint32_t n0 = ReadInstallerMeshSize(meshBytes, meshPath);
+  LogLevelSizes(n0, fb);
+  CheckTheaterFits(paths, theater, meshPath, n0, fb);
+  {
+    InstallerMesh loaded = ReadInstallerMeshBody(meshBytes, n0, meshPath, fb);
+    ctx.mesh.grid = std::move(loaded.grid);
+    ctx.mesh.HighestElevation = loaded.highest;
+    ctx.mesh.LowestElevation = loaded.lowest;
+  }
+  fb.log("highest: " + IntToStr(uint16_t(ctx.mesh.HighestElevation)) +
+         " lowest: " + IntToStr(uint16_t(ctx.mesh.LowestElevation)));
+  fb.overallStep();
+
+  const int n2 = int(LevelSize(n0, 2));
+  if (ctx.options.TexFix) {
+    LogAndShow(fb, "Loading terrain types...");
+    fb.log("1");
+    ctx.terrainTypes.grid.resize(n2, n2);
+    ReadLevelTextures(paths.native(LevelPath(theater, 2)), paths.native(OffsetPath(theater, 2)), n2,
+                      ctx.terrainTypes.grid, fb);
+  }
+  if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles));
+
+  WriteLevels(ctx, theater, n0);
+  fb.stagePosition(0);
+  Show(fb, "Finishing...");
+  fb.overallStep();
+  Show(fb, "SRTM Terrain has been installed.");
+  return IntegrateOutcome::Installed;
+}
+
+}  // namespace tessaret

@@ -1,0 +1,79 @@
+// The integration pipeline of Apply: the installer's 250 m mesh merged into
+// the theater's six terrain levels, with the terrain repaired by tile type
+// and the ground levelled under the objectives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/feedback.h"
+#include "core/grids.h"
+#include "core/mesh_state.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/run_options.h"
+#include "integration/objective_data.h"
+
+namespace tessaret {
+
+inline constexpr int kLevelCount = 6;
+
+// What Integrate works on: the session's pieces it needs.
+struct IntegrateContext {
+  const Paths& paths;
+  const RunOptions& options;
+  MeshState& mesh;
+  TerrainTypes& terrainTypes;
+  ObjectiveClassData& objectives;
+  NumberFormat numberFormat;
+  Feedback& fb;
+  // The maximum of the overall bar as the Apply sequence set it; raised by 7
+  // when the objective passes run.
+  int64_t overallMax = 12;
+};
+
+enum class IntegrateOutcome {
+  Installed,    // every level written; FinishApply follows
+  EarlyReturn,  // the theater files could not be opened; nothing changed
+};
+
+// Integrate: file checks, mesh load, terrain types and repair, objective
+// passes, level 0 and the five halvings, each level written whole through
+// WriteLevel. Errors are FileError (a file that cannot be read), UsageError
+// never, and SilentAbort after the run's own message (bad texture ids, a
+// mesh or offset file that does not fit the theater); none of them leaves a
+// level file half written, and all checks of sizes come before the first
+// write.
+IntegrateOutcome Integrate(IntegrateContext& ctx);
+
+// The twelve theater paths, "THEATER.L0", "THEATER.O0", … "THEATER.O5",
+// below TerrainDir (Windows-style).
+std::vector<std::string> TheaterFilePaths(const Paths& paths);
+
+// Level sizes of a level-0 side of n0 posts: N_k = n0 >> k, S_k = N_k >> 4.
+inline uint32_t LevelSize(uint32_t n0, int k) { return n0 >> k; }
+inline uint32_t LevelSegments(uint32_t n0, int k) { return (n0 >> k) >> 4; }
+
+// The grid of the next coarser level: G_k[x][y] = G_{k-1}[2x][2y], for a
+// square grid of n posts giving n / 2.
+TSrtmGrid HalveGrid(const TSrtmGrid& g);
+
+// The installer mesh "terrain\terrain.dat" loaded as Integrate loads it:
+// header (ignored 32-bit value, then N0), then rows of N0 values in feet;
+// row r becomes y = r. Rows past N0 - 1 are logged value by value and
+// dropped. Statistics follow the rule of the installer's reader.
+struct InstallerMesh {
+  uint32_t n0 = 0;
+  TSrtmGrid grid;
+  int16_t highest = 0;
+  int16_t lowest = 0;
+};
+// Reads the header only: N0; FileError when the file is shorter than it.
+uint32_t ReadInstallerMeshSize(const std::vector<uint8_t>& bytes, const std::string& path);
+// The body into a fresh N0 x N0 grid; the stage bar follows the file position
+// after each row. FileError at a last row that is cut short.
+InstallerMesh ReadInstallerMeshBody(const std::vector<uint8_t>& bytes, uint32_t n0, const std::string& path,
+                                    Feedback& fb);
+
+}  // namespace tessaret
