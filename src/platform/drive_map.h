@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/paths.h"
 
@@ -17,7 +18,9 @@ class DriveMap : public PathResolver {
   // A prefix without dosdevices/ gives an empty map.
   static DriveMap FromWinePrefix(const std::filesystem::path& prefix);
 
-  // Maps drive letter `letter` (any case) to a native folder.
+  // Maps drive letter `letter` (any case) to a native folder (made absolute);
+  // a later mapping of the same letter replaces the earlier one. UsageError
+  // when `letter` is not a letter or `folder` is empty.
   void add(char letter, const std::filesystem::path& folder);
   bool has(char letter) const;
 
@@ -26,6 +29,8 @@ class DriveMap : public PathResolver {
   // absolute path ("/data/x") passes unchanged apart from case matching.
   // A drive letter with no mapping gives "/nonexistent-drive-x/...", which
   // never exists, so opening it fails with a clear path in the message.
+  // "." and ".." are resolved by name, never above the drive's folder;
+  // a trailing separator is dropped.
   std::filesystem::path native(const std::string& windowsPath) const override;
   // Native path back to "X:\..." through the longest drive that contains it;
   // a path under no drive gives Wine's "Z:" form of the absolute path.
@@ -36,6 +41,11 @@ class DriveMap : public PathResolver {
  private:
   std::map<char, std::filesystem::path> drives_;  // lower-case letter -> folder
 };
+
+// Reads the value of a "--drive=X:=DIR" setting ("h:=/data", also "h=/data"):
+// the drive letter (lower case) and the absolute folder. UsageError when the
+// letter or the folder is missing or the folder does not exist.
+std::pair<char, std::filesystem::path> ParseDriveSetting(const std::string& value);
 
 // Matches each existing component of `path` without regard to case
 // (the first match in sorted order wins); the rest is kept as given.

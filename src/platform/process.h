@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,19 +16,30 @@ class Feedback;
 
 // Exit code reported while a process runs.
 constexpr uint32_t STILL_ACTIVE = 259;
+// Exit code of a Process that was never started.
+constexpr uint32_t NOT_STARTED = 0xFFFFFFFFu;
 
 struct ProcessSpec {
   std::filesystem::path program;   // native path of the program
   std::vector<std::string> args;   // arguments after the program
-  std::filesystem::path workingDir;
-  // A ".exe" starts through Wine (found on PATH or at `wine`) when Wine is
-  // installed; `winePrefix` becomes WINEPREFIX for it when set.
+  std::filesystem::path workingDir;  // empty: the current folder
+  // A ".exe" (any case) starts through Wine: the Wine program `wine` when
+  // given, else the one found on PATH; without Wine it is started directly.
+  // `winePrefix` becomes WINEPREFIX for it when set.
   std::optional<std::filesystem::path> wine;
   std::optional<std::filesystem::path> winePrefix;
 };
 
-// The Wine program on PATH, if any.
+// The first executable file `name` in the folders of `pathList` (":"-separated).
+std::optional<std::filesystem::path> FindProgramOnPath(const std::string& name, const std::string& pathList);
+// The Wine program on $PATH ("wine", else "wine64"), if any.
 std::optional<std::filesystem::path> FindWine();
+
+// Splits a parameter string the way a Windows program splits its command
+// line: blanks separate arguments; double quotes group ("" inside quotes is
+// one quote); 2n backslashes before a quote give n backslashes, 2n+1 give n
+// and a literal quote; other backslashes are literal.
+std::vector<std::string> SplitCommandLine(const std::string& parameters);
 
 // A started program. Never through a shell; standard input from /dev/null,
 // output not shown ("hidden").
@@ -40,20 +52,31 @@ class Process {
   Process& operator=(const Process&) = delete;
   ~Process();  // a process still running is left to run on
 
-  // False (and no process) when the program cannot be started.
+  // False (and no process) when the program or the working folder is missing
+  // or the program cannot be run.
   bool start(const ProcessSpec& spec);
   bool started() const { return pid_ > 0; }
-  // STILL_ACTIVE while it runs; then its exit status (signal: 128 + signal).
+  pid_t pid() const { return pid_; }
+  // STILL_ACTIVE while it runs; then its exit status (signal: 128 + signal);
+  // NOT_STARTED without a process.
   uint32_t exitCode();
+  // Waits up to `milliseconds` for the process to end; true when it has.
+  bool waitFor(int milliseconds);
+  // Ends the process at once and collects its exit status.
   void kill();
 
  private:
   pid_t pid_ = -1;
+  int pidfd_ = -1;  // becomes readable when the process ends
   std::optional<uint32_t> exit_;
+  void reset();
 };
 
 // Polls the exit state until it is no longer STILL_ACTIVE, pumping feedback
-// events between polls, sleeping 100 ms between polls when `sleep100ms`.
-uint32_t WaitForProcess(Process& p, Feedback& fb, bool sleep100ms);
+// events between polls. With `sleep100ms` it pauses 100 ms between polls;
+// without, it pauses at most 10 ms, returning as soon as the process ends.
+// `stop`, when given and true, ends the wait early (STILL_ACTIVE returned),
+// as the original stops waiting when the application terminates.
+uint32_t WaitForProcess(Process& p, Feedback& fb, bool sleep100ms, const std::function<bool()>& stop = {});
 
 }  // namespace tessaret
