@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "terrain_files/level_files.h"
 
 namespace tessaret {
 
@@ -155,6 +156,20 @@ void ReportTextureUse(const std::vector<std::string>& list, const TTextureGrid& 
     const std::string shown = StartsWith(e, "<") ? e : e.substr(0, e.size() < 4 ? 0 : e.size() - 4);
     fb.log("unused: " + shown + "; " + IntToStr(static_cast<int64_t>(j)));
   }
+}
+
+void CheckL2TextureBin(const std::filesystem::path& levelPath, const std::filesystem::path& offsetPath,
+                       const std::filesystem::path& textPath, TerrainTypes& types, MeshState& mesh, Feedback& fb) {
+  constexpr int kSide = 1024;  // level 2 of the theater
+  LoadTextureList(types, textPath, fb);
+  fb.status("Loading terrain types...");
+  types.grid = ReadLevelTextures(levelPath, offsetPath, kSide, fb);
+  ReportTextureUse(types.list, types.grid, kSide, fb);
+  types.grid.clear();
+  // The elevation grid is released too; nothing may go on reading it as a
+  // grid of the old size.
+  mesh.grid.clear();
+  mesh.GridWidth = mesh.GridHeight = 0;
 }
 
 }  // namespace tessaret

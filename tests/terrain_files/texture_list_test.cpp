@@ -203,5 +203,40 @@ TEST(ReportTextureUse, LogsBadPostsRowByRowThenTheUnreferencedEntries) {
                           "unused: HLAKEB81 ; 2", "unused: ; 4", "unused: <not used>; 5"));
 }
 
+TEST(CheckL2TextureBin, ReportsTheLevelAgainstTheListAndReleasesTheGrids) {
+  TempDir dir;
+  // Level 2: 64 x 64 offset entries; entry 0 names segment B, all others
+  // share segment A. A holds texture 0 everywhere; B holds 1, except its first
+  // two posts: 20 (no such entry) and 3 (a filler entry).
+  std::vector<uint8_t> level(2 * 2304, 0);
+  for (int j = 0; j < 256; ++j) PutU32(&level[2304 + 9 * j], 1);
+  PutU32(&level[2304], 20);
+  PutU32(&level[2304 + 9], 3);
+  WriteBytes(dir / "THEATER.L2", level);
+  std::vector<uint8_t> offsets(4 * 64 * 64, 0);
+  PutU32(&offsets[0], 2304);
+  WriteBytes(dir / "THEATER.O2", offsets);
+  WriteLines(dir / "texture.txt", Join({SetLines(3, "HLAKEB8"), SetLines(1, "HFORR22")}));
+
+  TerrainTypes types;
+  MeshState mesh;
+  mesh.grid = TSrtmGrid(4, 4);
+  mesh.GridWidth = mesh.GridHeight = 3;
+  RecordingFeedback fb;
+  CheckL2TextureBin(dir / "THEATER.L2", dir / "THEATER.O2", dir / "texture.txt", types, mesh, fb);
+
+  std::vector<std::string> expected = {"ERROR: L2 references to a non-existant texture in the texture.bin (20)!",
+                                       "ERROR: L2 references to an unset texture in the texture.bin!",
+                                       "unused: HLAKEB82; 2"};
+  for (int j = 4; j < 16; ++j) expected.push_back("unused: <not used>; " + std::to_string(j));
+  expected.push_back("unused: HFORR220; 16");
+  EXPECT_EQ(fb.logFrom(expected[0]), expected);
+  EXPECT_THAT(fb.statuses(), ElementsAre("Loading terrain types..."));
+  EXPECT_EQ(types.list.size(), 17u);
+  EXPECT_TRUE(types.grid.empty());
+  EXPECT_TRUE(mesh.grid.empty());
+  EXPECT_EQ(mesh.GridWidth, 0);
+}
+
 }  // namespace
 }  // namespace tessaret
