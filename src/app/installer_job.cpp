@@ -1,7 +1,21 @@
 #include "app/installer_job.h"
 
+#include "app/apply_run.h"
+#include "app/unapply.h"
+
 namespace tessaret {
 
-int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) { return kExitFinished; }
+int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) {
+  if (job == InstallerJob::Unapply) {
+    Unapply(session, fb);
+    return kExitFinished;
+  }
+  switch (RunApply(session, fb)) {
+    case ApplyOutcome::Finished: return kExitFinished;
+    case ApplyOutcome::EarlyReturn: return kExitEarlyReturn;
+    case ApplyOutcome::Failed: return kExitError;
+  }
+  return kExitError;
+}
 
 }  // namespace tessaret
