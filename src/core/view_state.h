@@ -12,6 +12,7 @@ struct ViewState {
   int offsetY = 0;
   int magnification = 1;
   bool overlay = false;
+  TSrtmGrid OverlayGrid;  // coast marks of a level 0, drawn when `overlay` is on
   TTdfGrid TdfGrid;
   bool ShowTdfGrid = false;
   std::string caption;
