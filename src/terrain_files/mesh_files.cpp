@@ -50,6 +50,12 @@ void CheckSizeInGrid(const TSrtmGrid& grid, int64_t width, int64_t height) {
                      " posts from a grid of " + IntToStr(grid.width()) + " x " + IntToStr(grid.height()) + " posts");
 }
 
+// The save buttons of a mesh are enabled once one is loaded; an empty grid
+// would replace a good file with an empty one.
+void RequireLoadedMesh(const MeshState& mesh) {
+  if (mesh.grid.empty()) throw UsageError("no mesh is loaded; load or make one first (nothing was saved)");
+}
+
 std::vector<uint8_t> EncodeMeshHeader(const MeshHeader& h) {
   ByteWriter w;
   w.i32(h.width);
@@ -256,16 +262,19 @@ void SaveMesh250(const MeshState& mesh, MeshForm form, const Paths& paths, Feedb
 }
 
 void Save250m(const MeshState& mesh, const Paths& paths, Feedback& fb) {
+  RequireLoadedMesh(mesh);
   SaveMesh250(mesh, MeshForm::WithSize, paths, fb);
   fb.log("250m mesh saved (with size info).");
 }
 
 void SaveTerrainDat(const MeshState& mesh, const Paths& paths, Feedback& fb) {
+  RequireLoadedMesh(mesh);
   SaveMesh250(mesh, MeshForm::WithoutSize, paths, fb);
   fb.log("250m mesh saved (without size).");
 }
 
 void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& fb) {
+  RequireLoadedMesh(mesh);
   fb.log("SaveMesh250...");
   const int32_t w = mesh.GridWidth, h = mesh.GridHeight;
   CheckSizeInGrid(mesh.grid, w, h);

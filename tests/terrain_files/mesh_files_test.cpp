@@ -119,6 +119,12 @@ TEST_F(MeshFilesTest, SizeBeyondTheGridIsRefusedAndNothingIsWritten) {
   mesh.GridHeight = 3;
   EXPECT_THROW(Save250m(mesh, paths, fb), UsageError);
   EXPECT_FALSE(std::filesystem::exists(file(kTheater250File)));
+
+  // Without a mesh, an existing file is kept.
+  WriteBytes(file(kTheaterTerrainDatFile), {1, 2});
+  MeshState none;
+  EXPECT_THROW(SaveTerrainDat(none, paths, fb), UsageError);
+  EXPECT_EQ(ReadBytes(file(kTheaterTerrainDatFile)).size(), 2u);
 }
 
 TEST_F(MeshFilesTest, InstallerTerrainHasShortHeaderAndFeet) {
