@@ -3,6 +3,7 @@
 // multi-core run checks that its bytes equal the plain loop's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -14,16 +15,17 @@ namespace {
 
 constexpr int kN = 4096;
 
-// Hills and valleys in feet with some noise: differences of a few to a few
-// hundred feet, as in real terrain.
+// Hills and valleys in feet with some noise, differences of a few to a few
+// hundred feet as in real terrain, and a flat sea at 0 over about a fifth of
+// the grid.
 TSrtmGrid TerrainGrid() {
   TSrtmGrid g(kN, kN);
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> noise(-20, 20);
   for (int x = 0; x < kN; ++x)
     for (int y = 0; y < kN; ++y)
-      g[x][y] = static_cast<int16_t>(3000 + 2500 * std::sin(x * 0.011) * std::cos(y * 0.007) + 400 * std::sin(x * 0.13 + y * 0.05) +
-                                     noise(rng));
+      g[x][y] = static_cast<int16_t>(std::max(0.0, 1500 + 2500 * std::sin(x * 0.011) * std::cos(y * 0.007) +
+                                                       400 * std::sin(x * 0.13 + y * 0.05) + noise(rng)));
   return g;
 }
 

@@ -11,6 +11,9 @@ namespace tessaret {
 PostNormal NormalFromDifferences(double a, double b, int n) {
   constexpr double kHalfPi = 1.5707963267948966;
   constexpr double kTwoPi = 6.283185307179586;
+  // A level neighbourhood (sea, flats, every border post) always ends in the
+  // same bytes: tilt 0 and direction a quarter turn.
+  if (a == 0 && b == 0) return PostNormal{};
   double c = NormalVerticalScale(n);
   const double s = 1.0 / std::sqrt(a * a + b * b + c * c);
   a *= s;

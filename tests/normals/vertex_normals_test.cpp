@@ -80,6 +80,7 @@ TEST(VertexNormals, BorderPostsAreLevelWhateverTheirNeighbours) {
   EXPECT_EQ(NormalFromNeighbours(900, 0, 900, 0, 0, 1, 4096), kLevel);
   EXPECT_EQ(NormalFromNeighbours(900, 0, 900, 0, 1, 4095, 4096), kLevel);
   EXPECT_EQ(ComputePostNormal(TSrtmGrid(1, 1, 5), 0, 0, 1), kLevel);
+  for (int n : {3, 1024, 4096, 1 << 30}) EXPECT_EQ(NormalFromDifferences(0, 0, n), kLevel) << n;
 }
 
 TEST(VertexNormals, AGridWithOnlyThreeRowsServesTheMiddlePost) {
