@@ -164,9 +164,11 @@ struct LoadRules {
 
 // The common path of Load projected, Load 250m and Load selection.
 void LoadSizedMesh(MeshState& mesh, const fs::path& path, const LoadRules& rules, const MeshLoadOptions& options,
-                   const Paths& paths, ViewerHooks& viewer, Feedback& fb) {
-  if (rules.logLoadLine) fb.log("LoadDxMesh250...");
+                   const Paths& paths, ViewerHooks& viewer, Feedback& fb,
+                   const std::function<void()>& buildOverlay = {}) {
   CheckMirrorName(options);
+  if (rules.logLoadLine) fb.log("LoadDxMesh250...");
+  if (buildOverlay) buildOverlay();
   const MeshFile file = ReadMeshFile(path, kMeshHeaderSize);
   const MeshHeader h = DecodeMeshHeader(file);
   fb.log("aWidth: " + IntToStr(h.width));
@@ -350,10 +352,10 @@ void SaveForInterpolation(MeshState& mesh, int n, const Paths& paths, Feedback& 
 // --- readers ---
 
 void LoadProjected(MeshState& mesh, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,
-                   Feedback& fb) {
+                   Feedback& fb, const std::function<void()>& buildOverlay) {
   const LoadRules rules{.logLoadLine = true, .reduceSize = true, .keepCentre = false, .clearFrom = 0,
                         .computeLowest = false, .logCentre = false};
-  LoadSizedMesh(mesh, InExeDir(paths, kTheater250File), rules, options, paths, viewer, fb);
+  LoadSizedMesh(mesh, InExeDir(paths, kTheater250File), rules, options, paths, viewer, fb, buildOverlay);
 }
 
 void LoadMesh250(MeshState& mesh, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/feedback.h"
@@ -91,10 +92,11 @@ struct MeshLoadOptions {
 };
 
 // Load projected (LoadDxMesh250 of "theater\theater.250"): GridWidth and
-// GridHeight one less than stored, centre set to 0, values unchanged. The
-// overlay of level 0 (CB_overlay) is built by the caller before this.
+// GridHeight one less than stored, centre set to 0, values unchanged.
+// `buildOverlay` (CB_overlay checked) runs right after "LoadDxMesh250...",
+// before the mesh is read.
 void LoadProjected(MeshState& mesh, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,
-                   Feedback& fb);
+                   Feedback& fb, const std::function<void()>& buildOverlay = {});
 // Load 250m: as Load projected, centre kept, -29999 ... -1 set to 0, lowest computed.
 void LoadMesh250(MeshState& mesh, const MeshLoadOptions& options, const Paths& paths, ViewerHooks& viewer,
                  Feedback& fb);

@@ -150,7 +150,7 @@ TEST_F(MeshFilesTest, LoadProjectedKeepsValuesZeroesTheCentreAndReducesTheSize) 
   // 5 x 4 stored posts; values as stored, even the negative ones.
   writeTheater250({5, 4, 100.0, 200.0, 11, 12},
                   {1, 2, 3, 4, 5, -1, -499, -30000, -32768, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  LoadProjected(mesh, {}, paths, viewer, fb);
+  LoadProjected(mesh, {}, paths, viewer, fb, [&] { fb.log("overlay built"); });
 
   EXPECT_EQ(mesh.GridWidth, 4);
   EXPECT_EQ(mesh.GridHeight, 3);
@@ -167,8 +167,9 @@ TEST_F(MeshFilesTest, LoadProjectedKeepsValuesZeroesTheCentreAndReducesTheSize) 
   EXPECT_EQ(mesh.HighestElevation, 16);
   EXPECT_EQ(mesh.LowestElevation, 0);
   EXPECT_TRUE(mesh.save250Enabled);
-  EXPECT_THAT(fb.logLines(), ElementsAre("LoadDxMesh250...", "aWidth: 5", "aHeight: 4", "memory assigned",
-                                         "highestElevation: 16 lowestElevation: 0", "Rendering..."));
+  EXPECT_THAT(fb.logLines(), ElementsAre("LoadDxMesh250...", "overlay built", "aWidth: 5", "aHeight: 4",
+                                         "memory assigned", "highestElevation: 16 lowestElevation: 0",
+                                         "Rendering..."));
 
   // Saving again writes the reduced size.
   Save250m(mesh, paths, fb);
