@@ -330,7 +330,7 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   fb.stagePosition(0);
 
   if (settings.overlay && overlay)
-    overlay({settings.overlayLevel, settings.overlayOffsets, settings.size128, false}, fb);
+    overlay.store(overlay.build({settings.overlayLevel, settings.overlayOffsets, settings.size128, false}, fb));
   mesh.TheaterCenterPosX = mesh.GridWidth / 2;
   mesh.TheaterCenterPosY = mesh.GridHeight / 2;
   fb.log("TheaterCenterPosX: " + IntToStr(mesh.TheaterCenterPosX));
@@ -359,7 +359,15 @@ std::shared_ptr<BackgroundTask> StartThreadProjection(MeshState& mesh, ThreadPro
         } relayed;
         relayed.relay = &relay;
         relayed.target = viewer;
-        ThreadProjection(mesh, settings, paths, overlay, relayed, relay);
+        OverlayBuilder relayedOverlay;
+        if (overlay) {
+          relayedOverlay.build = overlay.build;
+          relayedOverlay.store = [&relay, store = overlay.store](TSrtmGrid g) {
+            auto grid = std::make_shared<TSrtmGrid>(std::move(g));
+            relay.post([store, grid](Feedback&) { store(std::move(*grid)); });
+          };
+        }
+        ThreadProjection(mesh, settings, paths, relayedOverlay, relayed, relay);
       });
 }
 

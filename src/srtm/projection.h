@@ -39,9 +39,14 @@ struct OverlayRequest {
   bool size128 = false;
   bool zar2aredodaLayout = false;
 };
-// Builds the overlay; the viewer provides it. The projections call it when
-// their "overlay" box is checked; without one no overlay is built.
-using OverlayBuilder = std::function<void(const OverlayRequest&, Feedback&)>;
+// Builds the overlay (`build`) and hands it to the viewer (`store`, which
+// the projection thread calls on the owning thread). The projections use
+// them when their "overlay" box is checked; without them no overlay is built.
+struct OverlayBuilder {
+  std::function<TSrtmGrid(const OverlayRequest&, Feedback&)> build;
+  std::function<void(TSrtmGrid)> store;
+  explicit operator bool() const { return build && store; }
+};
 
 // The closing steps of AfterMeshLoaded without its "Rendering..." line.
 void ShowProjectedMesh(MeshState& mesh, ViewerHooks& viewer);

@@ -64,12 +64,12 @@ void Zar2aredoda(MeshState& mesh, const Zar2aredodaSettings& settings, const Pat
   auto fmt = [&](double v) { return FormatGeneral(v, n); };
   fb.log("SrtmPath: " + paths.SRTMPath);
   const int size = settings.size;
-  const double side = 2048;
+  const double side = settings.sideKm;
   fb.log("squareSize: " + fmt(side));
   fb.log("center (lat/long): " + fmt(settings.centreLat) + " | " + fmt(settings.centreLon));
-  if (!(std::fabs(settings.centreLat) < 70) || !std::isfinite(settings.centreLon))
-    throw UsageError("the centre latitude " + fmt(settings.centreLat) +
-                     " leaves no room for a 2048 km square between the poles; choose one within -70 .. 70");
+  if (!(size > 0 && side > 0 && side < 6000 && std::fabs(settings.centreLat) < 70 && std::isfinite(settings.centreLon)))
+    throw UsageError("a square of " + fmt(side) + " km about latitude " + fmt(settings.centreLat) +
+                     " does not fit between the poles; choose a centre within -70 .. 70");
   const SquareCorners sq = SquareAbout(settings.centreLat, settings.centreLon, side);
   LogCorners(sq, fb, n);
 
@@ -141,7 +141,7 @@ void Zar2aredoda(MeshState& mesh, const Zar2aredodaSettings& settings, const Pat
   }
   fb.stagePosition(0);
   area.clear();
-  if (overlay) overlay({settings.overlayLevel, settings.overlayOffsets, true, true}, fb);
+  if (overlay) overlay.store(overlay.build({settings.overlayLevel, settings.overlayOffsets, true, true}, fb));
   ShowProjectedMesh(mesh, viewer);
 }
 

@@ -35,7 +35,8 @@ struct Zar2aredodaSettings {
   double centreLon = -7.77;  // edProjCenterLon
   std::string overlayLevel = "F:\\downloads\\globe\\spain\\terrain\\theater.l0";
   std::string overlayOffsets = "F:\\downloads\\globe\\spain\\terrain\\theater.O0";
-  int size = 8192;  // posts per side (and the tile folder's layout is one sub-folder per latitude)
+  int size = 8192;       // posts per side
+  double sideKm = 2048;  // side of the square
   NumberFormat numbers;
 };
 
