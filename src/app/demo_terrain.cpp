@@ -87,11 +87,12 @@ class TerrainShape {
  private:
   // Elevation without lakes.
   Sample base(double u, double v) const {
-    const double wu = u + 0.06 * Fbm(seed_, 5, u, v, 3, 3);
-    // Open sea in the west with a ragged coast.
-    const double land = 1.3 * (wu - 0.26) + 0.3 * Fbm(seed_, 1, u, v, 2.5, 4);
+    const double wu = u + 0.08 * Fbm(seed_, 5, u, v, 3, 3);
+    // Open sea in the west with a ragged coast, bays and islands.
+    const double land = 1.0 * (wu - 0.28) + 0.45 * Fbm(seed_, 1, u, v, 3, std::min(octaves_, 6)) +
+                        0.06 * Fbm(seed_, 8, u, v, 24, std::max(1, octaves_ - 3));
     if (land <= 0) return {0, land, 1, false};
-    double metres = 40 + 700 * land + 180 * Fbm(seed_, 2, u, v, 4, octaves_);
+    double metres = 40 + 700 * land + 320 * Fbm(seed_, 2, u, v, 5, octaves_);
     // A mountain range along a bent line in the east.
     const double axis = wu - 0.72 - 0.08 * v + 0.1 * v * v;
     const double band = std::max(0.0, 1 - axis * axis / (0.17 * 0.17));
