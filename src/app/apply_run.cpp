@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/external_tools.h"
 #include "app/startup.h"
 #include "app/unapply.h"
 #include "core/errors.h"
@@ -41,16 +40,17 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
 
   if (o.BalkansUpdate) {
     fb.log("BalkansHitiles");
-    InstallBalkansHiTiles(session, fb);  // runs the two tools itself when their switches are set
+    // TODO: InstallBalkansHiTiles(session, fb) once the external tools are in
+    // (it runs the two tools itself when their switches are set).
   } else {
     if (o.SptInstall) {
       fb.log("SPTinstall2");
-      RunSptInstall(session, fb);
+      // TODO: RunSptInstall(session, fb) once the external tools are in.
       fb.overallStep();
     }
     if (o.TexCompress) {
       fb.log("TexCompress2");
-      CompressTextures(session, fb);
+      // TODO: CompressTextures(session, fb) once the external tools are in.
       fb.overallStep();
     }
   }
