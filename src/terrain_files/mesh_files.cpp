@@ -1,5 +1,7 @@
 #include "terrain_files/mesh_files.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -24,25 +26,66 @@ void LogExceeds(int64_t value, int64_t x, int64_t y, Feedback& fb) {
   if (value > 30000) fb.log("elevation " + IntToStr(value) + " exceeds 30000 at " + IntToStr(x) + "," + IntToStr(y));
 }
 
+// Rows are moved in tiles of kTile x kTile posts through a small buffer:
+// the grid is stored column by column and the file row by row, and a
+// buffer lets each side be walked along its own order.
+constexpr int32_t kTile = 32;
+using TileBuffer = std::array<std::array<int32_t, kTile>, kTile>;  // [column][row] of the tile
+
 // Appends the posts of rows y0 .. y0+h-1, columns x0 .. x0+w-1, row by row.
 // `value(v)` gives a post's output value and may change the post in memory;
-// values above 30000 are logged and written as their low 16 bits. The
-// overall bar counts rows and is reset at the end.
+// values above 30000 are logged in row order and written as their low 16
+// bits. The overall bar counts rows and is reset at the end.
 template <class GridT, class ValueOf>
 void AppendRows(ByteWriter& out, GridT& grid, int32_t x0, int32_t y0, int32_t w, int32_t h, ValueOf value,
                 Feedback& fb) {
+  struct Exceeding {
+    int32_t y, x;
+    int64_t value;
+    bool operator<(const Exceeding& o) const { return y != o.y ? y < o.y : x < o.x; }
+  };
   fb.overall(h);
-  out.bytes().reserve(out.bytes().size() + 2 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  for (int32_t y = y0; y < y0 + h; ++y) {
-    for (int32_t x = x0; x < x0 + w; ++x) {
-      const int64_t v = value(grid[x][y]);
-      LogExceeds(v, x, y, fb);
-      out.i16(Wrap16(v));
+  std::vector<uint8_t>& bytes = out.bytes();
+  const std::size_t start = bytes.size(), rowBytes = 2 * static_cast<std::size_t>(w);
+  bytes.resize(start + rowBytes * static_cast<std::size_t>(h));
+  std::vector<Exceeding> exceeding;
+  TileBuffer tile;
+  for (int32_t band = 0; band < h; band += kTile) {
+    const int32_t rows = std::min(kTile, h - band);
+    for (int32_t left = 0; left < w; left += kTile) {
+      const int32_t cols = std::min(kTile, w - left);
+      for (int32_t c = 0; c < cols; ++c) {
+        auto* column = grid[x0 + left + c] + y0 + band;
+        for (int32_t r = 0; r < rows; ++r) {
+          const int64_t v = value(column[r]);
+          if (v > 30000) exceeding.push_back({y0 + band + r, x0 + left + c, v});
+          tile[c][r] = Wrap16(v);
+        }
+      }
+      for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* row = &bytes[start + (band + r) * rowBytes + 2 * static_cast<std::size_t>(left)];
+        for (int32_t c = 0; c < cols; ++c) PutU16(row + 2 * c, static_cast<uint16_t>(tile[c][r]));
+      }
     }
-    fb.overallStep();
+    std::sort(exceeding.begin(), exceeding.end());
+    for (const Exceeding& e : exceeding) LogExceeds(e.value, e.x, e.y, fb);
+    exceeding.clear();
+    for (int32_t r = 0; r < rows; ++r) fb.overallStep();
   }
   fb.overallPosition(0);
 }
+
+// The feet value of every 16-bit elevation, computed once per file.
+class FeetTable {
+ public:
+  FeetTable() : feet_(65536) {
+    for (int v = -32768; v <= 32767; ++v) feet_[static_cast<uint16_t>(v)] = MetresToFeetValue(static_cast<int16_t>(v));
+  }
+  int64_t operator()(int16_t metres) const { return feet_[static_cast<uint16_t>(metres)]; }
+
+ private:
+  std::vector<int32_t> feet_;
+};
 
 void CheckSizeInGrid(const TSrtmGrid& grid, int64_t width, int64_t height) {
   if (width < 0 || height < 0 || width > grid.width() || height > grid.height())
@@ -116,21 +159,33 @@ void CheckBodyFits(const MeshFile& f, int64_t w, int64_t h, const std::string& c
 // the loading goes on; the values present are kept, the rest stay 0.
 template <class Store>
 void ReadRows(const MeshFile& f, int32_t cols, int32_t rows, TSrtmGrid& grid, Store store, Feedback& fb) {
-  const std::size_t size = f.bytes.size();
-  std::size_t pos = f.bodyOffset;
+  const uint8_t* body = f.bytes.data() + f.bodyOffset;
+  const std::size_t held = f.bytes.size() - f.bodyOffset, rowBytes = 2 * static_cast<std::size_t>(cols);
+  const int32_t whole = cols == 0 ? rows : static_cast<int32_t>(std::min<std::size_t>(rows, held / rowBytes));
   fb.overall(rows);
-  for (int32_t y = 0; y < rows; ++y) {
-    bool complete = true;
-    for (int32_t x = 0; x < cols; ++x) {
-      if (pos + 2 > size) {
-        complete = false;
-        pos = size;
-        break;
+  // Whole rows in tiles (see AppendRows).
+  TileBuffer tile;
+  for (int32_t band = 0; band < whole; band += kTile) {
+    const int32_t rows = std::min(kTile, whole - band);
+    for (int32_t left = 0; left < cols; left += kTile) {
+      const int32_t width = std::min(kTile, cols - left);
+      for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* row = body + (band + r) * rowBytes + 2 * static_cast<std::size_t>(left);
+        for (int32_t c = 0; c < width; ++c) tile[c][r] = GetI16(row + 2 * c);
       }
-      grid[x][y] = store(GetI16(f.bytes.data() + pos));
-      pos += 2;
+      for (int32_t c = 0; c < width; ++c) {
+        int16_t* column = grid[left + c] + band;
+        for (int32_t r = 0; r < rows; ++r) column[r] = store(static_cast<int16_t>(tile[c][r]));
+      }
     }
-    if (!complete) fb.message(IntToStr(static_cast<int64_t>(pos)) + " j:" + IntToStr(y), "");
+    for (int32_t r = 0; r < rows; ++r) fb.overallStep();
+  }
+  // The rows the file cannot fill: the first keeps the values it has.
+  for (int32_t y = whole; y < rows; ++y) {
+    const std::size_t from = y * rowBytes;
+    for (int32_t x = 0; from + 2 * static_cast<std::size_t>(x) + 2 <= held && x < cols; ++x)
+      grid[x][y] = store(GetI16(body + from + 2 * static_cast<std::size_t>(x)));
+    fb.message(IntToStr(static_cast<int64_t>(f.bytes.size())) + " j:" + IntToStr(y), "");
     fb.overallStep();
   }
   fb.overallPosition(0);
@@ -255,7 +310,7 @@ void SaveMesh250(const TSrtmGrid& grid, int32_t width, int32_t height, MeshForm 
   if (withSize)
     AppendRows(out, grid, 0, 0, width, height, [](int16_t v) -> int64_t { return v; }, fb);
   else
-    AppendRows(out, grid, 0, 0, width, height, MetresToFeetValue, fb);
+    AppendRows(out, grid, 0, 0, width, height, FeetTable(), fb);
   WriteBytes(path, out);
 }
 
@@ -288,7 +343,7 @@ void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& f
   ByteWriter out;
   out.i32(w);
   out.i32(h);
-  AppendRows(out, mesh.grid, 0, 0, w, h, MetresToFeetValue, fb);
+  AppendRows(out, mesh.grid, 0, 0, w, h, FeetTable(), fb);
   WriteBytes(InExeDir(paths, kInstallerTerrainFile), out);
   fb.log("250m mesh saved for the installer (" + std::string(kInstallerTerrainFile) + ").");
 }
@@ -379,8 +434,7 @@ void LoadInterpolated(MeshState& mesh, int n, const Paths& paths, ViewerHooks& v
   TSrtmGrid grid(n + 1, n + 1);
   ReadRows(file, n, n, grid, Unchanged, fb);
   // The file's last row is grid row 0.
-  for (int32_t i = 0; i < n / 2; ++i)
-    for (int x = 0; x < grid.width(); ++x) std::swap(grid[x][i], grid[x][n - 1 - i]);
+  for (int x = 0; x < grid.width(); ++x) std::reverse(grid[x], grid[x] + n);
   for (int32_t x = 0; x < n; ++x)
     for (int32_t y = 0; y < n; ++y) grid[x][y] = ClearFrom(-7999)(grid[x][y]);
   mesh.grid = std::move(grid);
@@ -413,8 +467,10 @@ void ElevationStatistics(MeshState& mesh, int32_t w, int32_t h, int16_t initialH
 
 void UpsideDownRows(TSrtmGrid& grid, int32_t w, int32_t h) {
   const int32_t half = h / 2;
-  for (int32_t k = 0; half + 1 + k <= h - 1; ++k)
-    for (int32_t x = 0; x < w; ++x) std::swap(grid[x][half - 1 - k], grid[x][half + 1 + k]);
+  for (int32_t x = 0; x < w; ++x) {
+    int16_t* column = grid[x];
+    for (int32_t k = 0; half + 1 + k <= h - 1; ++k) std::swap(column[half - 1 - k], column[half + 1 + k]);
+  }
 }
 
 void UpsideDownStep(MeshState& mesh, int32_t w, int32_t h, const MeshLoadOptions& options, const Paths& paths,

@@ -1,6 +1,7 @@
 #include "terrain_files/mesh_files.h"
 
 #include <algorithm>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,52 @@ TEST_F(MeshFilesTest, InstallerTerrainHasShortHeaderAndFeet) {
   mesh.GridHeight = 1;  // the installer reads a square mesh
   EXPECT_THROW(SaveInstallerTerrain(mesh, paths, fb), UsageError);
   EXPECT_EQ(ReadBytes(file(kInstallerTerrainFile)).size(), 16u);
+}
+
+TEST_F(MeshFilesTest, TallMeshesMatchTheRowByRowFormAcrossBands) {
+  // Taller than the bands in which rows are moved, with values over the
+  // whole 16-bit range.
+  const int w = 37, h = 70;
+  std::mt19937 rng(7);
+  mesh.grid = TSrtmGrid(w + 1, h + 1);
+  for (int16_t& v : mesh.grid.values()) v = static_cast<int16_t>(rng());
+  mesh.GridWidth = w;
+  mesh.GridHeight = h;
+  SaveTerrainDat(mesh, paths, fb);
+
+  std::vector<int16_t> expected;
+  std::vector<std::string> lines = {"SaveMesh250...", "aWidth 37", "aHeight 70"};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int64_t feet = MetresToFeetValue(mesh.grid[x][y]);
+      if (feet > 30000)
+        lines.push_back("elevation " + std::to_string(feet) + " exceeds 30000 at " + std::to_string(x) + "," +
+                        std::to_string(y));
+      expected.push_back(Wrap16(feet));
+    }
+  lines.push_back("250m mesh saved (without size).");
+  EXPECT_EQ(I16s(ReadBytes(file(kTheaterTerrainDatFile))), expected);
+  EXPECT_EQ(fb.logLines(), lines);
+
+  // Load 250m reads them back, with its noise rule; a body cut in row 50
+  // keeps the first values of that row.
+  Save250m(mesh, paths, fb);
+  auto bytes = ReadBytes(file(kTheater250File));
+  bytes.resize(32 + 2 * (50 * w + 3));
+  WriteBytes(file(kTheater250File), bytes);
+  MeshState loaded;
+  RecordingFeedback lfb;
+  LoadMesh250(loaded, {}, paths, viewer, lfb);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int16_t v = (y < 50 || (y == 50 && x < 3)) ? mesh.grid[x][y] : 0;
+      if (v >= -29999 && v < 0) v = 0;
+      ASSERT_EQ(loaded.grid[x][y], v) << x << "," << y;
+    }
+  ASSERT_EQ(lfb.messages().size(), 20u);
+  EXPECT_EQ(lfb.messages().front(), std::to_string(bytes.size()) + " j:50");
+  EXPECT_EQ(lfb.messages().back(), std::to_string(bytes.size()) + " j:69");
+  EXPECT_EQ(lfb.overallSteps(), h);
 }
 
 // --- Load projected, Load 250m ---
