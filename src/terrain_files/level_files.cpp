@@ -1,5 +1,7 @@
 #include "terrain_files/level_files.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
@@ -16,11 +18,6 @@ namespace {
 constexpr uint64_t RecordAt(uint64_t segmentOffset, int j) { return segmentOffset + uint64_t(kPostRecordSize) * j; }
 
 std::string PostLine(int x, int y) { return IntToStr(x) + " | " + IntToStr(y); }
-
-void FollowUnsigned(int16_t v, int16_t& highest, int16_t& lowest) {
-  if (uint16_t(v) > uint16_t(highest)) highest = v;
-  if (uint16_t(v) < uint16_t(lowest)) lowest = v;
-}
 
 // The stored elevations of a segment, 256 fields 9 bytes apart.
 const uint8_t* SegmentElevations(const LevelImage& level, const SegmentRef& seg) {
@@ -84,22 +81,32 @@ fs::path OffsetFileFor(const fs::path& levelPath, int level) {
   return MatchCase(p);
 }
 
-void ReadElevationsInFileOrder(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid& f,
-                               int16_t& highest, int16_t& lowest, Feedback& fb,
-                               const std::function<void(uint64_t)>& beforeSegment) {
+void ReadLevelElevationGrids(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid* fileOrder,
+                             TSrtmGrid* gridOrder, int16_t& highest, int16_t& lowest, Feedback& fb,
+                             const std::function<void(uint64_t)>& beforeSegment) {
   const int s = SegmentsPerSide(n);
+  uint16_t hi = uint16_t(highest), lo = uint16_t(lowest);
   for (uint64_t i = 0; i < offsets.entriesUntilEnd(); ++i) {
     if (beforeSegment) beforeSegment(i);
     const SegmentRef seg{i, offsets.at(i)};
     const uint8_t* e = SegmentElevations(level, seg);
     const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
     for (int j = 0; j < kSegmentPosts; ++j) {
-      const int16_t v = GetI16(e + kPostRecordSize * j);
-      f[r0 + j / kSegmentSide][c0 + j % kSegmentSide] = v;
-      FollowUnsigned(v, highest, lowest);
+      const uint16_t v = GetU16(e + kPostRecordSize * j);
+      hi = std::max(hi, v);
+      lo = std::min(lo, v);
     }
+    // Column by column, so that the grid-order stores stay close together.
+    for (int o = 0; o < kSegmentSide; ++o)
+      for (int t = 0; t < kSegmentSide; ++t) {
+        const int16_t v = GetI16(e + kPostRecordSize * (kSegmentSide * t + o));
+        if (fileOrder) (*fileOrder)[r0 + t][c0 + o] = v;
+        if (gridOrder) (*gridOrder)[c0 + o][n - 1 - (r0 + t)] = v;
+      }
     fb.stagePosition(int64_t(4 * (i + 1)));
   }
+  highest = int16_t(hi);
+  lowest = int16_t(lo);
 }
 
 LevelElevations ReadLevelElevations(const fs::path& levelPath, int level, int n, Feedback& fb) {
@@ -111,10 +118,9 @@ LevelElevations ReadLevelElevations(const fs::path& levelPath, int level, int n,
   fb.stage(int64_t(offsets.byteSize()));
 
   LevelElevations out;
-  TSrtmGrid f(n, n);  // file order F[r][c]
-  ReadElevationsInFileOrder(file, offsets, n, f, out.highest, out.lowest, fb);
+  out.grid.resize(n, n);
+  ReadLevelElevationGrids(file, offsets, n, nullptr, &out.grid, out.highest, out.lowest, fb);
   fb.log("highest: " + IntToStr(uint16_t(out.highest)) + " lowest: " + IntToStr(uint16_t(out.lowest)));
-  out.grid = ToGridOrder(f);
   return out;
 }
 

@@ -40,13 +40,12 @@ void NormalFix(MeshState& mesh, const Paths& paths, int n, const std::string& le
   mesh.HighestElevation = mesh.LowestElevation = 100;
   files.offsets.requireAtMost(uint64_t(s) * s, n);
 
-  TSrtmGrid f(n, n);  // file order
+  TSrtmGrid f(n, n), g(n, n);  // file order and grid order
   fb.stage(int64_t(files.offsets.byteSize()));
-  ReadElevationsInFileOrder(files.level, files.offsets, n, f, mesh.HighestElevation, mesh.LowestElevation, fb,
-                            [&](uint64_t i) { ShowSegmentRow(i, s, fb); });
+  ReadLevelElevationGrids(files.level, files.offsets, n, &f, &g, mesh.HighestElevation, mesh.LowestElevation, fb,
+                          [&](uint64_t i) { ShowSegmentRow(i, s, fb); });
   fb.log("highest: " + IntToStr(uint16_t(mesh.HighestElevation)) + " lowest: " +
          IntToStr(uint16_t(mesh.LowestElevation)));
-  const TSrtmGrid g = ToGridOrder(f);
 
   fb.log("Fixing L" + level + " normals...");
   const NormalGrids normals = ComputeNormalGrids(g, n);

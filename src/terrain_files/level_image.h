@@ -43,12 +43,18 @@ struct SegmentRef {
   uint64_t offset = 0;  // the segment's first record
 };
 
+// The level file is mapped privately: reads come straight from the page
+// cache, and a write copies only the pages it touches. A write past the end
+// moves the content into a buffer of its own.
 class LevelImage {
  public:
   static LevelImage Load(const fs::path& path);
+  LevelImage(LevelImage&&) noexcept;
+  LevelImage& operator=(LevelImage&&) noexcept;
+  ~LevelImage();
 
   const fs::path& path() const { return path_; }
-  uint64_t size() const { return bytes_.size(); }
+  uint64_t size() const { return size_; }
 
   // `count` fields of `width` bytes at first, first + stride, …: all must be
   // in the file; the error names the first field that is not. Returns a
@@ -66,19 +72,32 @@ class LevelImage {
   void save() const;
 
  private:
+  LevelImage() = default;
   [[noreturn]] void fail(const char* action, const SegmentRef& seg, uint64_t pos) const;
+  void unmap();
   fs::path path_;
-  std::vector<uint8_t> bytes_;
+  uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+  void* map_ = nullptr;         // the private mapping, while in use
+  std::vector<uint8_t> grown_;  // the content once it has grown
   bool changed_ = false;
 };
 
 // Reads the elevations of every entry of `offsets` into the file-order grid
-// f (n x n, made by the caller), following `highest` and `lowest` with
-// unsigned 16-bit comparisons. `beforeSegment(i)` runs before entry i is
-// read; the stage bar gets the offset file position after every segment.
-// The caller has checked that the entries fit (OffsetTable::requireAtMost).
-void ReadElevationsInFileOrder(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid& f,
-                               int16_t& highest, int16_t& lowest, Feedback& fb,
-                               const std::function<void(uint64_t)>& beforeSegment = {});
+// `fileOrder` F[r][c] and/or the grid-order grid `gridOrder` G[c][n-1-r]
+// (either may be null; both n x n, made by the caller), following `highest`
+// and `lowest` with unsigned 16-bit comparisons. `beforeSegment(i)` runs
+// before entry i is read; the stage bar gets the offset file position after
+// every segment. The caller has checked that the entries fit
+// (OffsetTable::requireAtMost).
+void ReadLevelElevationGrids(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid* fileOrder,
+                             TSrtmGrid* gridOrder, int16_t& highest, int16_t& lowest, Feedback& fb,
+                             const std::function<void(uint64_t)>& beforeSegment = {});
+// The same into a file-order grid only.
+inline void ReadElevationsInFileOrder(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid& f,
+                                      int16_t& highest, int16_t& lowest, Feedback& fb,
+                                      const std::function<void(uint64_t)>& beforeSegment = {}) {
+  ReadLevelElevationGrids(level, offsets, n, &f, nullptr, highest, lowest, fb, beforeSegment);
+}
 
 }  // namespace tessaret

@@ -1,6 +1,7 @@
 #include "terrain_files/normal_grids.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,8 +18,40 @@ void ForSlices(int count, Fn fn) {
   const int slices = std::min(threads, std::max(1, count / 16));
   if (slices <= 1) return fn(0, count);
   std::vector<std::jthread> pool;
-  for (int k = 0; k < slices; ++k)
-    pool.emplace_back([=] { fn(count * k / slices, count * (k + 1) / slices); });
+  for (int k = 0; k < slices; ++k) pool.emplace_back([=] { fn(count * k / slices, count * (k + 1) / slices); });
+}
+
+// The normal of a post depends only on its two integer differences a and b
+// and on n. Most differences of a level are small, so their normals are
+// worked out once, in a table, and looked up.
+class NormalTable {
+ public:
+  static constexpr int kReach = 255;  // |a|, |b| up to this are in the table
+  static constexpr int kSide = 2 * kReach + 1;
+  // Worth its set-up from this many posts on.
+  static constexpr long long kWorthFrom = 4LL * kSide * kSide;
+
+  explicit NormalTable(int n) : n_(n), table_(std::size_t(kSide) * kSide) {
+    ForSlices(kSide, [&](int a0, int a1) {
+      for (int a = a0; a < a1; ++a)
+        for (int b = 0; b < kSide; ++b) table_[std::size_t(a) * kSide + b] = NormalFromDifferences(a - kReach, b - kReach, n_);
+    });
+  }
+  PostNormal operator()(int a, int b) const {
+    if (a < -kReach || a > kReach || b < -kReach || b > kReach) return NormalFromDifferences(a, b, n_);
+    return table_[std::size_t(a + kReach) * kSide + std::size_t(b + kReach)];
+  }
+
+ private:
+  int n_;
+  std::vector<PostNormal> table_;
+};
+
+// ComputePostNormal through the table: border posts count as level.
+PostNormal TableNormal(const NormalTable& table, const TSrtmGrid& g, int x, int y, int n) {
+  if (x > 0 && x < n - 1 && y > 0 && y < n - 1)
+    return table(int(g[x][y + 1]) - g[x][y - 1], int(g[x - 1][y]) - g[x + 1][y]);
+  return table(0, 0);
 }
 
 }  // namespace
@@ -31,14 +64,24 @@ bool PostInGrid(const TSrtmGrid& g, int x, int y, int n) {
 
 NormalGrids ComputeNormalGrids(const TSrtmGrid& g, int n) {
   NormalGrids out{TNormalGrid(n, n, 63), TNormalGrid(n, n, 0)};
-  const bool whole = g.width() >= n && g.height() >= n;
+  if (g.width() < n || g.height() < n) {  // a grid that lacks posts: only those it holds
+    for (int x = 0; x < n; ++x)
+      for (int y = 0; y < n; ++y)
+        if (PostInGrid(g, x, y, n)) {
+          const PostNormal p = ComputePostNormal(g, x, y, n);
+          out.azimuth[x][y] = p.azimuth;
+          out.slope[x][y] = p.slope;
+        }
+    return out;
+  }
+  std::optional<NormalTable> table;
+  if (static_cast<long long>(n) * n >= NormalTable::kWorthFrom) table.emplace(n);
   ForSlices(n, [&](int x0, int x1) {
     for (int x = x0; x < x1; ++x) {
       uint8_t* az = out.azimuth[x];
       uint8_t* sl = out.slope[x];
       for (int y = 0; y < n; ++y) {
-        if (!whole && !PostInGrid(g, x, y, n)) continue;
-        const PostNormal p = ComputePostNormal(g, x, y, n);
+        const PostNormal p = table ? TableNormal(*table, g, x, y, n) : ComputePostNormal(g, x, y, n);
         az[y] = p.azimuth;
         sl[y] = p.slope;
       }
