@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "core/errors.h"
 #include "fixtures/temp_dir.h"
-#include "platform/process.h"
+#include "outside_programs.h"
 
 namespace tessaret {
 namespace {
@@ -17,23 +15,12 @@ using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
 
-// Output of a command of the test's own (the outside zip reader).
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+std::string Output(const std::string& command) { return testing::CommandOutput(command); }
 
 class ZipArchive : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!FindProgramOnPath("unzip", std::getenv("PATH") ? std::getenv("PATH") : ""))
-      GTEST_SKIP() << "unzip is not installed";
+    if (!testing::HaveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
   }
   std::string list(const fs::path& zip) { return Output("unzip -Z1 '" + zip.string() + "' 2>&1"); }
   std::string entry(const fs::path& zip, const std::string& name) {
