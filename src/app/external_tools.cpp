@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,11 +39,6 @@ std::string RegistryValue(const Session& session, const std::string& key, const 
   return session.registry->readString(key, value).value_or(std::string());
 }
 
-void WriteRegistryValue(Session& session, const std::string& key, const std::string& value, const std::string& data) {
-  if (!session.registry) throw UsageError("No registry file is open to write " + key + "\\" + value + " to");
-  session.registry->writeString(key, value, data);
-  session.registry->save();
-}
 
 // Starts a program of the installation; false when it cannot be started.
 // Logs why when a Windows program finds no Wine.
@@ -53,6 +49,47 @@ bool StartProgram(Session& session, Process& process, const std::string& program
   if (process.start(spec)) return true;
   if (!spec.wine && FileExists(spec.program)) fb.log("Wine was not found; " + program + " needs Wine to run");
   return false;
+}
+
+// Wine holds the registry of a prefix in its wineserver while programs of
+// the prefix run (and a few seconds after), and writes it back when it ends:
+// a change to system.reg in that time is not seen by the next program and
+// may be overwritten. So the registry file is only changed once the
+// prefix's wineserver has ended.
+void WaitForWineServer(const Session& session, Feedback& fb) {
+  const auto wine = FindWine();
+  if (!wine) return;
+  std::optional<fs::path> server = wine->parent_path() / "wineserver";
+  if (!FileExists(*server)) {
+    const char* path = std::getenv("PATH");
+    server = FindProgramOnPath("wineserver", path ? path : "");
+  }
+  if (!server) return;
+  ProcessSpec spec;
+  spec.program = *server;
+  spec.args = {"-w"};
+  if (!session.settings.winePrefix.empty()) {
+    // The prefix reaches the wineserver through env, as it is no ".exe".
+    spec.program = "/usr/bin/env";
+    spec.args = {"WINEPREFIX=" + session.settings.winePrefix, server->string(), "-w"};
+  }
+  Process process;
+  if (process.start(spec)) WaitForProcess(process, fb, /*sleep100ms=*/true);
+}
+
+// Reads the registry file again, with what Wine wrote back into it.
+void ReloadRegistry(Session& session) {
+  const fs::path path = session.registry->path();
+  if (FileExists(path)) *session.registry = RegistryFile::Load(path);
+}
+
+void WriteRegistryValue(Session& session, const std::string& key, const std::string& value, const std::string& data,
+                        Feedback& fb) {
+  if (!session.registry) throw UsageError("No registry file is open to write " + key + "\\" + value + " to");
+  WaitForWineServer(session, fb);
+  ReloadRegistry(session);
+  session.registry->writeString(key, value, data);
+  session.registry->save();
 }
 
 // While the season switcher runs, its progress watch every 3 s. A far-tile
@@ -85,9 +122,11 @@ class TextureWatchTimer {
 // put back afterwards, also when the run ends with an error.
 class RedirectedTextureKeys {
  public:
-  RedirectedTextureKeys(Session& session) : session_(session) {
-    for (std::size_t i = 0; i < kNames.size(); ++i) saved_[i] = RegistryValue(session, kGameKey, kNames[i]);
+  RedirectedTextureKeys(Session& session, Feedback& fb) : session_(session), fb_(fb) {
     if (!session.registry) return;
+    WaitForWineServer(session, fb);
+    ReloadRegistry(session);
+    for (std::size_t i = 0; i < kNames.size(); ++i) saved_[i] = RegistryValue(session, kGameKey, kNames[i]);
     const std::string theater = session.paths.TheaterDir;
     session.registry->writeString(kGameKey, "misctexDir", theater + "\\misctex");
     session.registry->writeString(kGameKey, "theaterDir", theater);
@@ -96,6 +135,8 @@ class RedirectedTextureKeys {
   ~RedirectedTextureKeys() {
     if (!session_.registry) return;
     try {
+      WaitForWineServer(session_, fb_);
+      ReloadRegistry(session_);
       for (std::size_t i = 0; i < kNames.size(); ++i) session_.registry->writeString(kGameKey, kNames[i], saved_[i]);
       session_.registry->save();
     } catch (...) {
@@ -108,6 +149,7 @@ class RedirectedTextureKeys {
  private:
   static constexpr std::array<const char*, 3> kNames{"misctexDir", "objectDir", "theaterDir"};
   Session& session_;
+  Feedback& fb_;
   std::array<std::string, 3> saved_;
 };
 
@@ -184,7 +226,7 @@ bool InstallBalkansPack(Session& session, Feedback& fb) {
   CopyFileTo(p.native(p.ExeDir + "terrain\\hitiles\\texture.bin"), p.native(p.TextureDir + "texture.bin"), false);
   CopyFileTo(p.native(p.ExeDir + "terrain\\hitiles\\THEATER.L2"), p.native(p.TerrainDir + "THEATER.L2"), false);
   CopyFileTo(p.native(p.ExeDir + "terrain\\hitiles\\THEATER.O2"), p.native(p.TerrainDir + "THEATER.O2"), false);
-  WriteRegistryValue(session, kHiTilesKey, kHiTilesValue, *hiTilesDir);
+  WriteRegistryValue(session, kHiTilesKey, kHiTilesValue, *hiTilesDir, fb);
   return true;
 }
 
@@ -233,7 +275,7 @@ void CompressTextures(Session& session, Feedback& fb) {
     const fs::path file = p.native(p.TextureDir + name);
     if (FileExists(file)) DeleteFileAt(file);
   }
-  RedirectedTextureKeys redirected(session);
+  RedirectedTextureKeys redirected(session, fb);
   TextureWatch watch;
   Process process;
   if (StartProgram(session, process, ToolFolder(p) + "\\SeasonSwitcher2.exe", {"-0"}, ToolFolder(p), fb))
@@ -339,7 +381,7 @@ void InstallHiTiles(Session& session, Feedback& fb) {
         MakeBalkansHiTiles(session, *hiTilesDir, "ERROR: " + p.ExeDir + "tiles_balkansupdate was not found!", fb);
     if (haveBalkans) AddFolderToArchive(p.native(p.ExeDir + "tiles_base1"), p.native(*hiTilesDir + "\\HiTilesBalkans.zip"));
   }
-  WriteRegistryValue(session, kHiTilesKey, kHiTilesValue, *hiTilesDir);
+  WriteRegistryValue(session, kHiTilesKey, kHiTilesValue, *hiTilesDir, fb);
 }
 
 bool RunProcessAndWait(Session& session, const std::string& program, const std::vector<std::string>& parameters,

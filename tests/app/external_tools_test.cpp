@@ -139,6 +139,29 @@ TEST_F(ExternalTools, TheSeasonSwitcherSeesTheTheaterInTheRegistryAndIsWatched) 
                                                      "Compressing textures [5]..."}));
 }
 
+TEST_F(ExternalTools, UnderWineTheRegistryIsChangedOnlyAfterTheWineServerHasEnded) {
+  // A stand-in Wine that runs the program with sh, and a wineserver that
+  // notes its calls.
+  const fs::path bin = tmp / "fake-wine";
+  WriteText(bin / "wine", "#!/bin/sh\nprog=\"$1\"; shift\nexec /bin/sh \"$prog\" \"$@\"\n");
+  WriteText(bin / "wineserver", "#!/bin/sh\necho \"$WINEPREFIX $*\" >> \"" + (tmp / "wineserver.log").string() + "\"\n");
+  for (const char* f : {"wine", "wineserver"}) fs::permissions(bin / f, fs::perms::owner_all);
+  setenv("PATH", bin.c_str(), 1);
+  session.settings.winePrefix = (tmp / "prefix").string();
+  StandIn("SeasonSwitcher2.exe", "echo \"$WINEPREFIX\" > prefix.txt");
+  // What Wine wrote back while we waited must survive the restore.
+  RegistryFile wine = RegistryFile::Load(tmp / "system.reg");
+  wine.writeString("Software\\Wine", "Version", "win10");
+  wine.save();
+
+  CompressTextures(session, fb);
+  const std::string prefix = (tmp / "prefix").string();
+  EXPECT_EQ(ReadText(tmp / "wineserver.log"), prefix + " -w\n" + prefix + " -w\n");
+  EXPECT_EQ(ReadText(exe / "bin" / "prefix.txt"), prefix + "\n");
+  EXPECT_EQ(Registry("Software\\Wine", "Version"), "win10");
+  EXPECT_EQ(Registry(kGameKey, "theaterDir"), "C:\\F4\\terrdata\\korea");
+}
+
 TEST_F(ExternalTools, AMissingSeasonSwitcherIsReportedAndEmptyValuesAreWrittenBack) {
   RegistryFile empty = RegistryFile::Empty(tmp / "system.reg", RegistryFile::Format::WineSystemReg);
   empty.save();
