@@ -309,7 +309,7 @@ DemoInstallation MakeDemoInstallation(const DemoOptions& options, Feedback& fb) 
   fb.overallStep();
   fb.log("Demo installation written to " + dir.string() + ": " + std::to_string(objectives.objectives.size()) +
          " objectives");
-  fb.status("Demo installation ready.");
+  fb.status("Demo installation ready in " + dir.string() + " (see " + kDemoNote + ")");
   return layout;
 }
 

@@ -81,7 +81,7 @@ void DecodeFileTo(const fs::path& source, Feedback& fb) {
   // The plain name is the scrambled one without its "x"; another name would
   // make the output replace an unrelated file.
   if (name.empty() || (name.back() != 'x' && name.back() != 'X'))
-    throw UsageError("Decode File: " + name + " is not a scrambled file (its name does not end in \"x\")");
+    throw UsageError(name + " is not a scrambled file: its name does not end in \"x\"; nothing was decoded");
   std::vector<uint8_t> bytes = ReadFileBytes(source);
   fb.stage(static_cast<int64_t>(bytes.size()));
   fb.overall(static_cast<int64_t>(bytes.size()));
