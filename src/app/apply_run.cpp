@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/external_tools.h"
 #include "app/startup.h"
 #include "app/unapply.h"
 #include "core/errors.h"
@@ -40,17 +41,16 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
 
   if (o.BalkansUpdate) {
     fb.log("BalkansHitiles");
-    // TODO: InstallBalkansHiTiles(session, fb) once the external tools are in
-    // (it runs the two tools itself when their switches are set).
+    InstallBalkansHiTiles(session, fb);  // runs the two tools itself when their switches are set
   } else {
     if (o.SptInstall) {
       fb.log("SPTinstall2");
-      // TODO: RunSptInstall(session, fb) once the external tools are in.
+      RunSptInstall(session, fb);
       fb.overallStep();
     }
     if (o.TexCompress) {
       fb.log("TexCompress2");
-      // TODO: CompressTextures(session, fb) once the external tools are in.
+      CompressTextures(session, fb);
       fb.overallStep();
     }
   }

@@ -188,30 +188,36 @@ InstallerMesh ReadInstallerMeshBody(const std::vector<uint8_t>& bytes, uint32_t 
   mesh.n0 = n0;
   mesh.grid.resize(int(n0), int(n0));
   const std::size_t rowBytes = 2 * std::size_t(n0);
+  const std::size_t body = bytes.size() - 8;
+  const std::size_t wholeRows = body / rowBytes, rows = (body + rowBytes - 1) / rowBytes;
+  auto value = [&](std::size_t r, uint32_t c) { return GetI16(&bytes[8 + r * rowBytes + 2 * c]); };
   // Statistics: signed values compared with the two figures taken as
-  // unsigned 16-bit numbers, as the installer's reader does.
-  int16_t highest = 0, lowest = 0;
-  std::size_t pos = 8;
-  for (uint32_t r = 0; pos < bytes.size(); ++r) {
-    if (pos + rowBytes > bytes.size())
-      throw FileError("read", path,
-                      "row " + IntToStr(r) + " is cut short by the end of the file (" +
-                          IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
-                          " bytes after an 8-byte header)");
-    const uint8_t* row = &bytes[pos];
-    if (r == 0) highest = GetI16(row);
-    if (r < n0) {
+  // unsigned 16-bit numbers, in file order, as the installer's reader does.
+  int16_t highest = wholeRows ? value(0, 0) : 0, lowest = 0;
+  // Rows are taken in bands so that the stores into the columns stay in cache.
+  constexpr std::size_t kBand = 64;
+  for (std::size_t r0 = 0; r0 < rows; r0 += kBand) {
+    const std::size_t r1 = std::min(rows, r0 + kBand), stored = std::min<std::size_t>(std::min(r1, wholeRows), n0);
+    for (std::size_t r = r0; r < stored; ++r)
       for (uint32_t c = 0; c < n0; ++c) {
-        const int16_t v = GetI16(row + 2 * c);
-        mesh.grid[c][r] = v;
+        const int16_t v = value(r, c);
         if (v > int(uint16_t(highest))) highest = v;
         if (v < int(uint16_t(lowest))) lowest = v;
       }
-    } else {
-      for (uint32_t c = 0; c < n0; ++c) fb.log(IntToStr(c) + ", " + IntToStr(r));
+    for (uint32_t c = 0; c < n0 && r0 < stored; ++c) {
+      int16_t* column = mesh.grid[c];
+      for (std::size_t r = r0; r < stored; ++r) column[r] = value(r, c);
     }
-    pos += rowBytes;
-    fb.stagePosition(int64_t(pos));
+    for (std::size_t r = r0; r < r1; ++r) {
+      if (r >= wholeRows)
+        throw FileError("read", path,
+                        "row " + IntToStr(int64_t(r)) + " is cut short by the end of the file (" +
+                            IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
+                            " bytes after an 8-byte header)");
+      if (r >= n0)
+        for (uint32_t c = 0; c < n0; ++c) fb.log(IntToStr(c) + ", " + IntToStr(int64_t(r)));
+      fb.stagePosition(int64_t(8 + (r + 1) * rowBytes));
+    }
   }
   mesh.highest = highest;
   mesh.lowest = lowest;

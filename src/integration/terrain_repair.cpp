@@ -215,25 +215,26 @@ void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
   if (a < 1 || a > n2_ - 2 || b < 1 || b > n2_ - 2) return;
   const TileRule& r = ruleOf(a, b);
   const PostBlock block = RepairBlock(a, b);
-  const int m = RingMean(g_, block);
+  // The ring mean is only read by the rules that use it.
+  auto m = [&] { return RingMean(g_, block); };
   if (!firstPass) {
-    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteRepairPattern(g_, block, kSeaRows, m);
+    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteRepairPattern(g_, block, kSeaRows, 0);
     return;
   }
   switch (r.rule) {
     case Rule::Pattern:
-      WriteRepairPattern(g_, block, r.pattern->rows, m);
+      WriteRepairPattern(g_, block, r.pattern->rows, m());
       return finishBlock(a, b, block, r.pattern->clamp);
     case Rule::Coast0:
-      WriteRepairPattern(g_, block, kRiverRows, 1);  // 20 posts at 1
+      WriteRepairPattern(g_, block, kRiverRows, 0);  // 20 posts at 1
       return finishBlock(a, b, block, true);
     case Rule::Coast:
       return finishBlock(a, b, block, true);
     case Rule::City:
-      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa aaaa", m);
+      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa aaaa", m());
       return finishBlock(a, b, block, true);
     case Rule::Base:
-      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa", m);
+      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa", m());
       return finishBlock(a, b, block, true);
     case Rule::Nothing:
     case Rule::Unused:
