@@ -14,6 +14,7 @@
 #include "core/mesh_state.h"
 #include "core/paths.h"
 #include "integration/vertex_normals.h"
+#include "platform/bmp_file.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
 
@@ -149,37 +150,20 @@ std::string SystemReg() {
   return text;
 }
 
-// A 256 x 1 colour ramp from sea blue over green and brown to white, as a
-// 24-bit BMP.
+// A 256 x 1 colour ramp from low green over brown to white, read by the
+// viewer along its longer side.
 std::vector<uint8_t> PaletteBmp() {
   constexpr int width = 256;
-  constexpr int rowBytes = width * 3;  // a multiple of 4
-  ByteWriter w;
-  w.u8('B');
-  w.u8('M');
-  w.u32(54 + rowBytes);
-  w.u32(0);
-  w.u32(54);
-  w.u32(40);
-  w.i32(width);
-  w.i32(1);
-  w.u16(1);
-  w.u16(24);
-  w.u32(0);
-  w.u32(rowBytes);
-  w.i32(2835);
-  w.i32(2835);
-  w.u32(0);
-  w.u32(0);
-  const int stops[][3] = {{30, 60, 160}, {40, 140, 60}, {200, 180, 80}, {130, 90, 50}, {255, 255, 255}};
+  const int stops[][3] = {{40, 140, 60}, {120, 170, 70}, {200, 180, 80}, {130, 90, 50}, {255, 255, 255}};
+  std::vector<uint8_t> rgb;
   for (int i = 0; i < width; ++i) {
     const double p = i / 255.0 * 4;
     const int k = std::min(3, static_cast<int>(p));
     const double f = p - k;
-    for (int c = 2; c >= 0; --c)  // BMP pixels are blue, green, red
-      w.u8(static_cast<uint8_t>(std::lround(stops[k][c] + (stops[k + 1][c] - stops[k][c]) * f)));
+    for (int c = 0; c < 3; ++c)
+      rgb.push_back(static_cast<uint8_t>(std::lround(stops[k][c] + (stops[k + 1][c] - stops[k][c]) * f)));
   }
-  return std::move(w.bytes());
+  return EncodeBmp(width, 1, rgb);
 }
 
 void Write(const fs::path& path, std::span<const uint8_t> bytes) {

@@ -13,6 +13,7 @@
 #include "platform/drive_map.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/texture_list.h"
+#include "viewer/elevation_colour.h"
 
 namespace tessaret {
 namespace {
@@ -70,6 +71,7 @@ TEST_F(DemoShape, ThePrefixLeadsToTheGameFolder) {
   EXPECT_TRUE(fs::exists(layout_->gameDir / "campaign" / "save" / "KOREA.THR"));
   EXPECT_TRUE(fs::exists(Terrain("THEATER.MEA")));
   EXPECT_TRUE(fs::is_directory(layout_->gameDir / "balkans" / "terrdata" / "texture"));
+  EXPECT_EQ(LoadPalette(layout_->exeDir / "bin" / "palette.bmp").colours.size(), 256u);
 }
 
 TEST_F(DemoShape, TheMeshHasSeaCoastValleysAndMountains) {
