@@ -39,6 +39,10 @@ std::string RegistryValue(const Session& session, const std::string& key, const 
   return session.registry->readString(key, value).value_or(std::string());
 }
 
+bool IsWindowsProgramName(const std::string& program) {
+  return program.size() > 4 && (program.compare(program.size() - 4, 4, ".exe") == 0 ||
+                                program.compare(program.size() - 4, 4, ".EXE") == 0);
+}
 
 // Starts a program of the installation; false when it cannot be started.
 // Logs why when a Windows program finds no Wine.
@@ -47,7 +51,8 @@ bool StartProgram(Session& session, Process& process, const std::string& program
   const Paths& p = session.paths;
   const ProcessSpec spec = ProgramSpec(session, p.native(program), std::move(args), p.native(folder));
   if (process.start(spec)) return true;
-  if (!spec.wine && FileExists(spec.program)) fb.log("Wine was not found; " + program + " needs Wine to run");
+  if (!spec.wine && IsWindowsProgramName(program) && FileExists(spec.program))
+    fb.log("Wine was not found; " + program + " needs Wine to run");
   return false;
 }
 
@@ -74,7 +79,9 @@ void WaitForWineServer(const Session& session, Feedback& fb) {
     spec.args = {"WINEPREFIX=" + session.settings.winePrefix, server->string(), "-w"};
   }
   Process process;
-  if (process.start(spec)) WaitForProcess(process, fb, /*sleep100ms=*/true);
+  if (!process.start(spec)) return;
+  fb.log("Waiting for the wineserver of the prefix to end...");
+  WaitForProcess(process, fb, /*sleep100ms=*/true);
 }
 
 // Reads the registry file again, with what Wine wrote back into it.
@@ -127,7 +134,7 @@ class RedirectedTextureKeys {
     WaitForWineServer(session, fb);
     ReloadRegistry(session);
     for (std::size_t i = 0; i < kNames.size(); ++i) saved_[i] = RegistryValue(session, kGameKey, kNames[i]);
-    const std::string theater = session.paths.TheaterDir;
+    const std::string theater = WindowsForm(session.paths, session.paths.TheaterDir);
     session.registry->writeString(kGameKey, "misctexDir", theater + "\\misctex");
     session.registry->writeString(kGameKey, "theaterDir", theater);
     session.registry->save();
@@ -205,7 +212,12 @@ bool MakeBalkansHiTiles(Session& session, const std::string& hiTilesDir, const s
     fb.message("ERROR: " + hiTilesDir + "\\HiTiles.zip could not be copied!", kAppTitle);
     return false;
   }
-  AddFolderToArchive(tiles, balkansZip);
+  try {
+    AddFolderToArchive(tiles, balkansZip);
+  } catch (...) {
+    DeleteFileAt(balkansZip);  // a copy without the Balkans tiles must not count as made
+    throw;
+  }
   return true;
 }
 
@@ -230,7 +242,7 @@ bool InstallBalkansPack(Session& session, Feedback& fb) {
   return true;
 }
 
-// The Korea base tiles into the Korea archive; false when either is missing.
+// The Korea base tiles into the Korea archive; a message when either is missing.
 void InjectKoreaBaseTiles(const Paths& p, const fs::path& koreaArchive, Feedback& fb) {
   const fs::path tiles = p.native(p.ExeDir + "tiles_base1");
   if (DirectoryExists(tiles) && FileExists(koreaArchive))
