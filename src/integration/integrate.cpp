@@ -1,7 +1,10 @@
 #include "integration/integrate.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <optional>
@@ -129,6 +132,19 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
   ShowAndLog(fb, "Fixing objective locations (airbases)...");
   passes.AirbaseLocationPass();
   fb.overallStep();
+}
+
+// Removes what a killed earlier run left in the theater's terrain folder:
+// the "<name>.tmp-<pid>" files of whole-file writes (levels, backups, the
+// marker) of processes that no longer run.
+void RemoveStaleWrites(const Paths& paths) {
+  const fs::path folder = paths.native(paths.TerrainDir);
+  for (const std::string& name : ListFiles(folder, "*.tmp-*")) {
+    const std::string pid = name.substr(name.rfind('-') + 1);
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+    DeleteFileAt(folder / name);
+  }
 }
 
 // Level 0 from the current grid, then the five halvings; each coarser grid
@@ -293,6 +309,7 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   }
   if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles));
 
+  RemoveStaleWrites(paths);
   WriteLevels(ctx, theater, n0);
   fb.stagePosition(0);
   Show(fb, "Finishing...");

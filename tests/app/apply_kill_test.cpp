@@ -94,6 +94,9 @@ TEST(ApplyKill, EveryLevelFileIsOldOrCompleteAndARerunFinishesTheJob) {
     ASSERT_TRUE(WIFEXITED(WaitFor(StartInstaller(trial))));
     const auto rerun = Levels(trial);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(rerun[k], complete[k]) << "THEATER.L" << k << " after the second run";
+    // The second run removes what the killed one left of its writes.
+    for (const auto& entry : fs::directory_iterator(DemoLayout(trial).terrainDir))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     fs::remove_all(trial);
   }
   EXPECT_GT(interrupted, 0) << "no run was killed before it ended";
