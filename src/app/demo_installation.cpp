@@ -228,8 +228,8 @@ DemoInstallation DemoLayout(const fs::path& dir) {
 
 DemoInstallation MakeDemoInstallation(const DemoOptions& options, Feedback& fb) {
   const uint32_t n = options.size;
-  if (n < 512 || n > 8192 || n % 512 != 0)
-    throw UsageError("make-demo: --size=" + std::to_string(n) + " is not a theater size; give a multiple of 512 from 512 to 8192");
+  if (n < 512 || n > 4096 || n % 512 != 0)
+    throw UsageError("make-demo: --size=" + std::to_string(n) + " is not a theater size; give 512, 1024, 1536 ... 4096");
   if (options.dir.empty()) throw UsageError("make-demo: give the folder of the demo with --dir=DIR");
   const fs::path dir = fs::absolute(options.dir);
   const DemoInstallation layout = DemoLayout(dir);

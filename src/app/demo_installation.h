@@ -14,7 +14,7 @@ namespace tessaret {
 struct DemoOptions {
   std::filesystem::path dir;  // created when missing; must be empty or absent
   uint32_t seed = 1;
-  uint32_t size = 4096;       // N0, posts per side of level 0; a multiple of 512
+  uint32_t size = 4096;       // N0, posts per side of level 0: 512, 1024 … 4096
 };
 
 // Where the parts of a demo installation lie (native paths).

@@ -46,7 +46,7 @@ std::vector<Operation> ToolsOperations() {
       {"make-demo", "MakeDemoInstallation", "Make demo installation", "Tools", "Demo",
        {{"dir", ParamKind::Path, "", "", "folder of the demo installation (new, empty or an earlier demo)"},
         {"seed", ParamKind::Integer, "1", "", "seed of the synthetic terrain and objectives"},
-        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0, a multiple of 512 (512 ... 8192)"}},
+        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0, a multiple of 512 from 512 to 4096"}},
        MakeDemo},
   };
 }

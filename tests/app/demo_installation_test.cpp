@@ -194,7 +194,7 @@ TEST(Demo, TheSameSeedGivesTheSameInstallationAndAnotherSeedAnotherTerrain) {
 TEST(Demo, RefusesBadSizesAndForeignFoldersAndRemakesAnEarlierDemo) {
   TempDir tmp;
   RecordingFeedback fb;
-  for (uint32_t size : {0u, 256u, 1000u, 16384u}) {
+  for (uint32_t size : {0u, 256u, 1000u, 8192u}) {
     EXPECT_THROW(MakeDemoInstallation({tmp / "x", 1, size}, fb), UsageError) << size;
   }
 
