@@ -23,7 +23,7 @@ void ApplyOp(Session& s, const Params& p, Feedback& fb) {
 
 std::vector<Operation> IntegrationOperations() {
   return {
-      {"apply", "BTN_update_L0Click", "Apply", "", "", {
+      {"apply", "BTN_update_L0Click", "Apply", "Installer", "", {
            {"texfix", ParamKind::Flag, "false", "-texfix", "repair the terrain by its tile types"},
            {"ignore-shared-segments", ParamKind::Flag, "false", "-ignoresharedsegments",
             "leave flat segments of the level files untouched"},
