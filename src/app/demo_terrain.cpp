@@ -68,6 +68,22 @@ class TerrainShape {
  public:
   TerrainShape(int n, uint32_t seed) : n_(n), seed_(seed), octaves_(DetailOctaves(n)) { placeLakes(); }
 
+  // Where forests, farmland and the like lie, in patches.
+  double cover(double x, double y) const { return Fbm(seed_, 9, x / n_, y / n_, 10, 3); }
+
+  // A river crosses the square of side `side` posts at (x, y) when the
+  // river field changes sign between its corners.
+  bool riverCrosses(double x, double y, double side) const {
+    double lo = 1, hi = -1;
+    for (double dx : {0.0, side})
+      for (double dy : {0.0, side}) {
+        const double r = riverField((x + dx) / n_, (y + dy) / n_);
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+      }
+    return lo < 0 && hi > 0;
+  }
+
   Sample at(double x, double y) const {
     const double u = x / n_, v = y / n_;
     Sample s = base(u, v);
@@ -75,7 +91,7 @@ class TerrainShape {
     for (std::size_t i = 0; i < lakes_.size(); ++i) {
       const Lake& lake = lakes_[i];
       const double du = u - lake.u, dv = v - lake.v;
-      const double r = lake.radius * (1 + 0.3 * Fbm(seed_, 6, u, v, 12, 2));
+      const double r = lake.radius * (1 + 0.6 * Fbm(seed_, 6, u, v, 40, 3));
       if (du * du + dv * dv < r * r) {
         s.metres = levels_[i];
         s.lake = true;
@@ -100,13 +116,16 @@ class TerrainShape {
     metres += 2800 * band * band * ridge * ridge;
     metres *= SmoothStep(0, 0.05, land);  // the land rises gently from the sea
     // River valleys carved where a noise field crosses zero.
-    const double river = std::fabs(Fbm(seed_, 4, u, v, 2.2, 4));
+    const double river = std::fabs(riverField(u, v));
     if (land > 0.015) {
       const double floor = 8 + 0.2 * metres * SmoothStep(0.02, 0.5, land);
       metres = floor + (metres - floor) * SmoothStep(0.004, 0.09, river);
     }
     return {std::clamp(metres, 1.0, 4200.0), land, river, false};
   }
+
+  // River lines lie where this field crosses zero.
+  double riverField(double u, double v) const { return Fbm(seed_, 4, u, v, 2.2, 4); }
 
   // A lake's surface is flat, a little below the ground at its centre.
 
@@ -140,22 +159,20 @@ void ForColumns(int n, F body) {
   for (auto& th : pool) th.join();
 }
 
-// The land tile of a 1 km post from its elevation, slope and surroundings.
-DemoTile LandTile(const Sample& s, double slope, uint32_t pick) {
+// The land tile of a 1 km post from its elevation, slope, river and cover.
+DemoTile LandTile(const Sample& s, double slope, bool river, double cover) {
   if (s.lake) return DemoTile::Lake;
-  if (s.river < 0.012 && s.land > 0.015) return DemoTile::River;
+  if (river && s.land > 0.015) return DemoTile::River;
   if (s.metres > 2300) return DemoTile::Caps;
   if (s.metres > 1600) return DemoTile::ForestTop;
   if (slope > 220) return DemoTile::Canyon;
-  if (s.metres > 900) return (pick % 3 == 0) ? DemoTile::HighForest : DemoTile::Hill;
-  if (s.land < 0.04 && s.metres < 60) return (pick % 2) ? DemoTile::Swamp : DemoTile::Bogs;
-  if (s.river < 0.05) return (pick % 4 == 0) ? DemoTile::Paddy : DemoTile::Valley;
-  switch (pick % 16) {
-    case 0: case 1: case 2: case 3: case 4: return DemoTile::Forest;
-    case 5: case 6: return DemoTile::Trees;
-    case 7: return DemoTile::Arena;
-    default: return DemoTile::Farm;
-  }
+  if (s.metres > 900) return cover > 0.05 ? DemoTile::HighForest : DemoTile::Hill;
+  if (s.land < 0.04 && s.metres < 60) return cover > 0 ? DemoTile::Swamp : DemoTile::Bogs;
+  if (s.river < 0.04) return cover < -0.15 ? DemoTile::Paddy : DemoTile::Valley;
+  if (cover > 0.12) return DemoTile::Forest;
+  if (cover > 0.06) return DemoTile::Trees;
+  if (cover < -0.45) return DemoTile::Arena;
+  return DemoTile::Farm;
 }
 
 }  // namespace
@@ -200,7 +217,7 @@ DemoTerrain MakeDemoTerrain(int n, uint32_t seed) {
       const Sample s = shape.at(4 * a + 1.5, 4 * b + 1.5);
       if (sea == 16) t.tiles[a][b] = DemoTile::Sea;
       else if (sea > 0) t.tiles[a][b] = DemoTile::Coast;
-      else t.tiles[a][b] = LandTile(s, hi - lo, DemoHash(seed, a, b, 21));
+      else t.tiles[a][b] = LandTile(s, hi - lo, shape.riverCrosses(4 * a, 4 * b, 4), shape.cover(4 * a + 1.5, 4 * b + 1.5));
     }
   });
   // Land that touches open sea is coast.
