@@ -96,12 +96,17 @@ void ReadLevelElevationGrids(const LevelImage& level, const OffsetTable& offsets
       hi = std::max(hi, v);
       lo = std::min(lo, v);
     }
-    // Column by column, so that the grid-order stores stay close together.
-    for (int o = 0; o < kSegmentSide; ++o)
+    // Row by row into the file-order grid, column by column into the
+    // grid-order one, so that the stores stay close together.
+    if (fileOrder)
       for (int t = 0; t < kSegmentSide; ++t) {
-        const int16_t v = GetI16(e + kPostRecordSize * (kSegmentSide * t + o));
-        if (fileOrder) (*fileOrder)[r0 + t][c0 + o] = v;
-        if (gridOrder) (*gridOrder)[c0 + o][n - 1 - (r0 + t)] = v;
+        int16_t* row = (*fileOrder)[r0 + t] + c0;
+        for (int o = 0; o < kSegmentSide; ++o) row[o] = GetI16(e + kPostRecordSize * (kSegmentSide * t + o));
+      }
+    if (gridOrder)
+      for (int o = 0; o < kSegmentSide; ++o) {
+        int16_t* column = (*gridOrder)[c0 + o] + (n - 1 - r0);
+        for (int t = 0; t < kSegmentSide; ++t) column[-t] = GetI16(e + kPostRecordSize * (kSegmentSide * t + o));
       }
     fb.stagePosition(int64_t(4 * (i + 1)));
   }
@@ -169,7 +174,7 @@ TTextureGrid ReadLevelTextures(const fs::path& levelPath, const fs::path& offset
 void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
                 bool skipFlatSegments, Feedback& fb) {
   const int s = SegmentsPerSide(n);
-  LevelImage level = LevelImage::Load(levelPath);
+  LevelImage level = LevelImage::Load(levelPath, LevelAccess::Write);
   const OffsetTable offsets = OffsetTable::Load(offsetPath);
   fb.stage(int64_t(offsets.byteSize()));
   const NormalGrids normals = ComputeNormalGrids(grid, n);
@@ -182,6 +187,7 @@ void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSr
       // segments of this pass.
       const uint8_t* stored = SegmentElevations(level, seg);
       if (skipFlatSegments && IsFlatSegment(stored)) continue;
+      uint8_t* whole = level.writableWithin(seg.offset, kSegmentBytes);
       for (int j = 0; j < kSegmentPosts; ++j) {
         const int x = kSegmentSide * sc + j % kSegmentSide, y = n - 1 - (kSegmentSide * w + j / kSegmentSide);
         if (!PostInGrid(grid, x, y, n)) {
@@ -189,7 +195,8 @@ void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSr
           continue;
         }
         const int16_t v = grid[x][y];
-        uint8_t* p = level.write(seg, RecordAt(seg.offset, j) + kElevationField, 5);
+        const uint64_t field = RecordAt(seg.offset, j) + kElevationField;
+        uint8_t* p = whole ? whole + (field - seg.offset) : level.write(seg, field, 5);
         PutU16(p, uint16_t(v));
         p[2] = ElevationBandCode(v);
         p[3] = normals.azimuth[x][y];

@@ -18,7 +18,7 @@ struct LevelFiles {
 
 LevelFiles OpenLevel(const Paths& paths, const std::string& n, Feedback& fb) {
   const std::string levelName = paths.TerrainDir + "THEATER.L" + n;
-  LevelFiles files{LevelImage::Load(paths.native(levelName)),
+  LevelFiles files{LevelImage::Load(paths.native(levelName), LevelAccess::Write),
                    OffsetTable::Load(paths.native(OffsetFileName(levelName, n)))};
   fb.log("num L" + n + " Records: " + IntToStr(int64_t(files.level.size() / kPostRecordSize)));
   return files;
@@ -40,29 +40,39 @@ void NormalFix(MeshState& mesh, const Paths& paths, int n, const std::string& le
   mesh.HighestElevation = mesh.LowestElevation = 100;
   files.offsets.requireAtMost(uint64_t(s) * s, n);
 
-  TSrtmGrid f(n, n), g(n, n);  // file order and grid order
+  // Kept in file order: the normals of grid post [c][n - 1 - r] come
+  // straight from F[r][c] and its neighbours, as from the grid-order grid.
+  TSrtmGrid f(n, n);
   fb.stage(int64_t(files.offsets.byteSize()));
-  ReadLevelElevationGrids(files.level, files.offsets, n, &f, &g, mesh.HighestElevation, mesh.LowestElevation, fb,
-                          [&](uint64_t i) { ShowSegmentRow(i, s, fb); });
+  ReadElevationsInFileOrder(files.level, files.offsets, n, f, mesh.HighestElevation, mesh.LowestElevation, fb,
+                            [&](uint64_t i) { ShowSegmentRow(i, s, fb); });
   fb.log("highest: " + IntToStr(uint16_t(mesh.HighestElevation)) + " lowest: " +
          IntToStr(uint16_t(mesh.LowestElevation)));
 
   fb.log("Fixing L" + level + " normals...");
-  const NormalGrids normals = ComputeNormalGrids(g, n);
+  const NormalGrids normals = ComputeNormalGridsInFileOrder(f, n);
 
-  // File position [r][c] is grid post [c][n - 1 - r].
   fb.log("Saving L" + level + " normals...");
   for (uint64_t i = 0; i < files.offsets.entriesUntilEnd(); ++i) {
     const SegmentRef seg{i, files.offsets.at(i)};
     const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
+    uint8_t* whole = files.level.writableWithin(seg.offset, kSegmentBytes);
     for (int j = 0; j < kSegmentPosts; ++j) {
       const int r = r0 + j / kSegmentSide, c = c0 + j % kSegmentSide;
+      const uint8_t azimuth = normals.azimuth[r][c], slope = normals.slope[r][c];
+      if (whole) {
+        uint8_t* p = whole + kPostRecordSize * j;
+        PutU16(p + kElevationField, uint16_t(f[r][c]));
+        p[kAzimuthField] = azimuth;
+        p[kSlopeField] = slope;
+        continue;
+      }
       const uint64_t record = seg.offset + uint64_t(kPostRecordSize) * j;
       PutU16(files.level.write(seg, record + kElevationField, 2), uint16_t(f[r][c]));
       files.level.read(seg, record + kBandField, 1);  // the band code is read over, not written
       uint8_t* p = files.level.write(seg, record + kAzimuthField, 2);
-      p[0] = normals.azimuth[c][n - 1 - r];
-      p[1] = normals.slope[c][n - 1 - r];
+      p[0] = azimuth;
+      p[1] = slope;
     }
   }
   files.level.save();

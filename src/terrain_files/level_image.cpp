@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -41,9 +42,10 @@ void OffsetTable::requireAtMost(uint64_t segments, int n) const {
                         " posts per side has " + Num(segments));
 }
 
-LevelImage LevelImage::Load(const fs::path& path) {
+LevelImage LevelImage::Load(const fs::path& path, LevelAccess access) {
   LevelImage l;
   l.path_ = path;
+  l.writable_ = access == LevelAccess::Write;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw FileError("open", path.string(), std::strerror(errno));
   const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -53,7 +55,8 @@ LevelImage LevelImage::Load(const fs::path& path) {
     throw FileError("seek", path.string(), why);
   }
   if (size > 0) {
-    void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const int protection = l.writable_ ? PROT_READ | PROT_WRITE : PROT_READ;
+    void* p = ::mmap(nullptr, size_t(size), protection, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED) {
       const std::string why = std::strerror(errno);
       ::close(fd);
@@ -77,6 +80,7 @@ LevelImage& LevelImage::operator=(LevelImage&& o) noexcept {
   map_ = std::exchange(o.map_, nullptr);
   data_ = map_ ? static_cast<uint8_t*>(map_) : grown_.data();
   size_ = std::exchange(o.size_, 0);
+  writable_ = o.writable_;
   changed_ = o.changed_;
   o.data_ = nullptr;
   return *this;
@@ -106,6 +110,7 @@ const uint8_t* LevelImage::readFields(const SegmentRef& seg, uint64_t first, uin
 }
 
 uint8_t* LevelImage::write(const SegmentRef& seg, uint64_t pos, uint64_t width) {
+  if (!writable_) throw std::logic_error("level image of " + path_.string() + " was loaded for reading");
   if (pos > size_) fail("write", seg, pos);
   if (pos + width > size_) {
     if (map_) {

@@ -44,11 +44,13 @@ struct SegmentRef {
 };
 
 // The level file is mapped privately: reads come straight from the page
-// cache, and a write copies only the pages it touches. A write past the end
-// moves the content into a buffer of its own.
+// cache; an image opened for writing has a copy of its own of every page it
+// touches, and a write past the end moves the content into a buffer.
+enum class LevelAccess { Read, Write };
+
 class LevelImage {
  public:
-  static LevelImage Load(const fs::path& path);
+  static LevelImage Load(const fs::path& path, LevelAccess access = LevelAccess::Read);
   LevelImage(LevelImage&&) noexcept;
   LevelImage& operator=(LevelImage&&) noexcept;
   ~LevelImage();
@@ -64,8 +66,17 @@ class LevelImage {
     return readFields(seg, pos, 0, width, 1);
   }
   // Bytes [pos, pos + width) for writing, extending the file when they run
-  // past its end.
+  // past its end. Only for an image loaded with LevelAccess::Write.
   uint8_t* write(const SegmentRef& seg, uint64_t pos, uint64_t width);
+
+  // Bytes [pos, pos + width) for writing when they lie wholly within the
+  // file, else null; the caller then goes field by field with write() and
+  // read(), which fail or grow the file exactly where field access would.
+  uint8_t* writableWithin(uint64_t pos, uint64_t width) {
+    if (!writable_ || pos + width > size_) return nullptr;
+    changed_ = true;
+    return data_ + pos;
+  }
 
   bool changed() const { return changed_; }
   // Writes the level file back (atomically) when anything was written.
@@ -80,6 +91,7 @@ class LevelImage {
   uint64_t size_ = 0;
   void* map_ = nullptr;         // the private mapping, while in use
   std::vector<uint8_t> grown_;  // the content once it has grown
+  bool writable_ = false;
   bool changed_ = false;
 };
 

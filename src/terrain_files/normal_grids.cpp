@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -47,11 +48,27 @@ class NormalTable {
   std::vector<PostNormal> table_;
 };
 
-// ComputePostNormal through the table: border posts count as level.
-PostNormal TableNormal(const NormalTable& table, const TSrtmGrid& g, int x, int y, int n) {
-  if (x > 0 && x < n - 1 && y > 0 && y < n - 1)
-    return table(int(g[x][y + 1]) - g[x][y - 1], int(g[x - 1][y]) - g[x + 1][y]);
-  return table(0, 0);
+// Normals of every post [i][k] of an n x n grid from `differences(i, k)`,
+// the pair (a, b) of an interior post; border posts count as level.
+template <class Differences>
+NormalGrids FillNormals(int n, Differences differences) {
+  NormalGrids out{TNormalGrid(n, n, 63), TNormalGrid(n, n, 0)};
+  std::optional<NormalTable> table;
+  if (static_cast<long long>(n) * n >= NormalTable::kWorthFrom) table.emplace(n);
+  ForSlices(n, [&](int i0, int i1) {
+    for (int i = i0; i < i1; ++i) {
+      uint8_t* az = out.azimuth[i];
+      uint8_t* sl = out.slope[i];
+      for (int k = 0; k < n; ++k) {
+        const bool interior = i > 0 && i < n - 1 && k > 0 && k < n - 1;
+        const auto [a, b] = interior ? differences(i, k) : std::pair<int, int>(0, 0);
+        const PostNormal p = table ? (*table)(a, b) : NormalFromDifferences(a, b, n);
+        az[k] = p.azimuth;
+        sl[k] = p.slope;
+      }
+    }
+  });
+  return out;
 }
 
 }  // namespace
@@ -63,8 +80,8 @@ bool PostInGrid(const TSrtmGrid& g, int x, int y, int n) {
 }
 
 NormalGrids ComputeNormalGrids(const TSrtmGrid& g, int n) {
-  NormalGrids out{TNormalGrid(n, n, 63), TNormalGrid(n, n, 0)};
   if (g.width() < n || g.height() < n) {  // a grid that lacks posts: only those it holds
+    NormalGrids out{TNormalGrid(n, n, 63), TNormalGrid(n, n, 0)};
     for (int x = 0; x < n; ++x)
       for (int y = 0; y < n; ++y)
         if (PostInGrid(g, x, y, n)) {
@@ -74,20 +91,17 @@ NormalGrids ComputeNormalGrids(const TSrtmGrid& g, int n) {
         }
     return out;
   }
-  std::optional<NormalTable> table;
-  if (static_cast<long long>(n) * n >= NormalTable::kWorthFrom) table.emplace(n);
-  ForSlices(n, [&](int x0, int x1) {
-    for (int x = x0; x < x1; ++x) {
-      uint8_t* az = out.azimuth[x];
-      uint8_t* sl = out.slope[x];
-      for (int y = 0; y < n; ++y) {
-        const PostNormal p = table ? TableNormal(*table, g, x, y, n) : ComputePostNormal(g, x, y, n);
-        az[y] = p.azimuth;
-        sl[y] = p.slope;
-      }
-    }
+  // a = G[x][y + 1] - G[x][y - 1], b = G[x - 1][y] - G[x + 1][y], as ComputePostNormal takes them.
+  return FillNormals(n, [&](int x, int y) {
+    return std::pair<int, int>(int(g[x][y + 1]) - g[x][y - 1], int(g[x - 1][y]) - g[x + 1][y]);
   });
-  return out;
+}
+
+NormalGrids ComputeNormalGridsInFileOrder(const TSrtmGrid& f, int n) {
+  // Grid post [x][y] is F[n - 1 - y][x]: y + 1 is the row above, x + 1 the next column.
+  return FillNormals(n, [&](int r, int c) {
+    return std::pair<int, int>(int(f[r - 1][c]) - f[r + 1][c], int(f[r][c - 1]) - f[r][c + 1]);
+  });
 }
 
 }  // namespace tessaret

@@ -7,7 +7,7 @@
 namespace tessaret {
 
 struct NormalGrids {
-  TNormalGrid azimuth;  // grid order, n x n
+  TNormalGrid azimuth;  // n x n, in the order of the elevation grid
   TNormalGrid slope;
 };
 
@@ -19,5 +19,9 @@ bool PostInGrid(const TSrtmGrid& g, int x, int y, int n);
 // ComputePostNormal(g, x, y, n) for every x, y below n; posts for which
 // PostInGrid is false keep azimuth 63 and slope 0.
 NormalGrids ComputeNormalGrids(const TSrtmGrid& g, int n);
+
+// The same for a grid held in file order, F[r][c] = G[c][n - 1 - r] (at
+// least n x n): the normal bytes of grid post [c][n - 1 - r], indexed [r][c].
+NormalGrids ComputeNormalGridsInFileOrder(const TSrtmGrid& f, int n);
 
 }  // namespace tessaret

@@ -43,7 +43,7 @@ TSrtmGrid ReadRawL1(const std::vector<uint8_t>& raw, MeshState& mesh, Feedback& 
 void LoadRawL1File(const std::string& rawPath, MeshState& mesh, const Paths& paths, Feedback& fb) {
   constexpr int s = kRawL1Side / kSegmentSide;  // 128 segments per row
   fb.log("LoadRawL1File(" + rawPath + ")...");
-  LevelImage level = LevelImage::Load(paths.native(paths.ExeDir + "THEATER.L1"));
+  LevelImage level = LevelImage::Load(paths.native(paths.ExeDir + "THEATER.L1"), LevelAccess::Write);
   const OffsetTable offsets = OffsetTable::Load(paths.native(paths.ExeDir + "THEATER.O1"));
   const fs::path rawFile = paths.native(rawPath);
   const std::vector<uint8_t> raw = ReadFileBytes(rawFile);

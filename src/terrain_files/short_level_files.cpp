@@ -14,7 +14,7 @@ std::string ShortOffsetFileName(const std::string& levelPath) {
 void SetZeroSegmentsShort(const std::string& levelPath, const Paths& paths, Feedback& fb) {
   const std::string offsetName = ShortOffsetFileName(levelPath);
   fb.log(offsetName);
-  LevelImage level = LevelImage::Load(paths.native(levelPath));
+  LevelImage level = LevelImage::Load(paths.native(levelPath), LevelAccess::Write);
   const OffsetTable offsets = OffsetTable::Load(paths.native(offsetName));
   for (uint64_t i = 0; i < offsets.entriesUntilEnd(); ++i) {
     const SegmentRef seg{i, offsets.at(i)};

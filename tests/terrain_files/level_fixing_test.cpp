@@ -71,15 +71,26 @@ TEST(NormalFix, RewritesOnlyTheNormalBytesFromTheLevelsOwnElevations) {
     }
 }
 
-TEST(NormalFix, ALevelEndingInsideARecordFailsAndStaysAsItWas) {
-  TempDir dir;
-  FixCase c = SharedLevel();
-  c.b.level.resize(c.b.level.size() - 3);  // the last record ends after its elevation
-  const auto path = c.b.write(dir, "THEATER.L1", "THEATER.O1");
-  MeshState mesh;
-  RecordingFeedback fb;
-  EXPECT_THROW(NormalFix(mesh, TerrainIn(dir), 32, "1", fb), FileError);
-  EXPECT_EQ(ReadBytes(path), c.b.level);
+TEST(NormalFix, ALevelEndingInsideItsLastRecord) {
+  for (int cut : {2, 3}) {
+    TempDir dir;
+    FixCase c = SharedLevel();
+    c.b.level.resize(c.b.level.size() - cut);  // the last stored record is the last of entry 2
+    const auto path = c.b.write(dir, "THEATER.L1", "THEATER.O1");
+    MeshState mesh;
+    RecordingFeedback fb;
+    if (cut == 3) {  // its band code is missing: the read over it fails
+      EXPECT_THROW(NormalFix(mesh, TerrainIn(dir), 32, "1", fb), FileError);
+      EXPECT_EQ(ReadBytes(path), c.b.level);
+      continue;
+    }
+    NormalFix(mesh, TerrainIn(dir), 32, "1", fb);  // the normal bytes complete the record
+    const auto level = ReadBytes(path);
+    ASSERT_EQ(level.size(), c.b.level.size() + cut);
+    const PostNormal p = ComputePostNormal(ToGridOrder(mesh.grid), 31 - 16, 31 - 31, 32);
+    EXPECT_EQ(level[level.size() - 2], p.azimuth);
+    EXPECT_EQ(level[level.size() - 1], p.slope);
+  }
 }
 
 TEST(SetLevelTexture, SetsEveryTextureIdToTwoAndNothingElse) {
