@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/feedback.h"
+#include "core/feedback_relay.h"
+#include "core/errors.h"
 #include "core/mesh_state.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -41,6 +43,15 @@ struct Session {
   // The registry file in use (the prefix's system.reg or --registry).
   std::shared_ptr<RegistryFile> registry;
   bool terminateRequested = false;
+  // The worker that owns the mesh state while a projection runs.
+  std::shared_ptr<BackgroundTask> meshWorker;
 };
+
+// Refuses an operation on the mesh state while a worker owns it.
+inline void RequireMeshIdle(const Session& session) {
+  if (session.meshWorker && session.meshWorker->running())
+    throw UsageError("\"" + session.meshWorker->name() +
+                     "\" is still running and owns the mesh; wait until it has finished before starting this operation");
+}
 
 }  // namespace tessaret

@@ -18,10 +18,11 @@
 namespace tessaret {
 
 void ProjectedBounds::take(double x, double y) {
-  if (minX == 0) minX = x;
-  if (maxX == 0) maxX = x;
-  if (minY == 0) minY = y;
-  if (maxY == 0) maxY = y;
+  if (!set) {
+    minX = maxX = x;
+    minY = maxY = y;
+    set = true;
+  }
   minX = std::min(minX, x);
   maxX = std::max(maxX, x);
   minY = std::min(minY, y);
@@ -324,8 +325,14 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   in.originY = b.maxY;
   in.threads = settings.threads;
   in.numbers = settings.numbers;
-  const auto debugFile = paths.native(paths.ExeDir + "debug.txt");
-  ScatterProjected(in, mesh.grid, fb, [&] { WriteLines(debugFile, fb.lines()); });
+  // After a failed store the log so far goes to "debug.txt"; written once
+  // at the end with the lines up to the last failure, the file is the same.
+  std::size_t debugLines = 0;
+  ScatterProjected(in, mesh.grid, fb, [&] { debugLines = fb.lines().size(); });
+  if (debugLines > 0) {
+    const std::vector<std::string> lines(fb.lines().begin(), fb.lines().begin() + debugLines);
+    WriteLines(paths.native(paths.ExeDir + "debug.txt"), lines);
+  }
   fb.log("projection done");
   fb.stagePosition(0);
 

@@ -25,10 +25,13 @@ class BackgroundTask;
 constexpr double kEarthRadius = 6370997.0;
 constexpr double kCellSize = 250.0;
 
-// The projected bounds, metres; 0 means not yet set.
+// The projected bounds, metres, 0 until the first point is taken.
 struct ProjectedBounds {
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
-  // Takes a point: a bound still 0 starts at the point, then all four follow.
+  bool set = false;
+  // Takes a point: the first one starts all four bounds, then they follow.
+  // (A coordinate of exactly 0, on the centre's meridian or parallel, is a
+  // point like any other.)
   void take(double x, double y);
 };
 
