@@ -10,36 +10,49 @@ bool RampsFit(const PostBlock& b, int n) {
 
 namespace {
 
-// The value e quarters of the way from `edge` towards the post four steps out.
-int16_t RampValue(int16_t edge, int16_t difference, int e) {
-  return Wrap16(Round(static_cast<double>(edge) - e / 4.0 * difference));
+// n / 4 rounded to nearest, halves to even: exactly round(n / 4.0), without
+// the floating point (every operand here is a small integer).
+int RoundQuarter(int n) {
+  const int q = n >> 2, r = n & 3;  // floor division, remainder 0 … 3
+  return r < 2 ? q : r > 2 ? q + 1 : q + (q & 1);
 }
+
+// The value e quarters of the way from `edge` towards the post four steps
+// out: round(edge - e/4 * f).
+int16_t RampValue(int16_t edge, int16_t difference, int e) { return Wrap16(RoundQuarter(4 * edge - e * difference)); }
 
 uint16_t U(int16_t v) { return static_cast<uint16_t>(v); }
 
 }  // namespace
 
-std::vector<RampPost> RampBlockSide(TSrtmGrid& g, const PostBlock& b, BlockSide side) {
-  std::vector<RampPost> out;
-  out.reserve(3 * 4);
-  // Walk along the edge; `step` points away from the block.
+const std::vector<RampPost>& RampBlockSide(TSrtmGrid& g, const PostBlock& b, BlockSide side,
+                                           std::vector<RampPost>& out) {
+  out.clear();
+  // Along the edge at `line`; `step` points away from the block.
   const bool alongX = side == BlockSide::YMinus || side == BlockSide::YPlus;
-  const int first = alongX ? b.x0 : b.y0;
-  const int last = alongX ? b.x3 : b.y3;
   const int step = (side == BlockSide::YMinus || side == BlockSide::XMinus) ? -1 : 1;
-  const int edgeLine = side == BlockSide::YMinus ? b.y0 : side == BlockSide::YPlus ? b.y3
-                       : side == BlockSide::XMinus ? b.x0 : b.x3;
-  for (int p = first; p <= last; ++p) {
-    auto post = [&](int k) -> int16_t& {
-      return alongX ? g[p][edgeLine + step * k] : g[edgeLine + step * k][p];
-    };
-    const int16_t edge = post(0);
-    const int16_t f = Wrap16(static_cast<int>(edge) - post(kRampWidth));
-    for (int e = 1; e < kRampWidth; ++e) {
-      const int16_t v = RampValue(edge, f, e);
-      post(e) = v;
-      const int line = edgeLine + step * e;
-      out.push_back(alongX ? RampPost{p, line, v, f} : RampPost{line, p, v, f});
+  const int line = side == BlockSide::YMinus ? b.y0 : side == BlockSide::YPlus ? b.y3
+                   : side == BlockSide::XMinus ? b.x0 : b.x3;
+  if (alongX) {
+    for (int x = b.x0; x <= b.x3; ++x) {
+      int16_t* column = g[x];
+      const int16_t edge = column[line];
+      const int16_t f = Wrap16(static_cast<int>(edge) - column[line + step * kRampWidth]);
+      for (int e = 1; e < kRampWidth; ++e) {
+        const int y = line + step * e;
+        column[y] = RampValue(edge, f, e);
+        out.push_back({x, y, column[y], f});
+      }
+    }
+  } else {
+    for (int y = b.y0; y <= b.y3; ++y) {
+      const int16_t edge = g[line][y];
+      const int16_t f = Wrap16(static_cast<int>(edge) - g[line + step * kRampWidth][y]);
+      for (int e = 1; e < kRampWidth; ++e) {
+        const int x = line + step * e;
+        g[x][y] = RampValue(edge, f, e);
+        out.push_back({x, y, g[x][y], f});
+      }
     }
   }
   return out;
@@ -61,7 +74,7 @@ void FillBlockCorner(TSrtmGrid& g, const PostBlock& b, BlockCorner corner) {
       const int x = xAt(i);
       const int h = (U(g[x + sx][y + sy]) + U(g[x][y + sy])) / 2;
       const int16_t c = Wrap16(h - g[edgeX][y]);
-      g[x][y] = Wrap16(h - Round(i / 4.0 * c));
+      g[x][y] = Wrap16(h - RoundQuarter(i * c));
     }
   }
   // Phase 2: the remaining lower triangle; quarters of four neighbours,
@@ -73,7 +86,7 @@ void FillBlockCorner(TSrtmGrid& g, const PostBlock& b, BlockCorner corner) {
       const int q = (U(g[x - 1][y + sy]) + U(g[x][y + sy]) + U(g[x + 1][y + sy]) + U(g[x + sx][y])) / 4;
       const int16_t ref = sy < 0 ? g[cornerX][b.y0] : g[x][b.y3];
       const int16_t c = Wrap16(q - ref);
-      g[x][y] = Wrap16(q - Round(e / 4.0 * c));
+      g[x][y] = Wrap16(q - RoundQuarter(e * c));
     }
   }
 }

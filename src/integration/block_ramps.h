@@ -48,8 +48,10 @@ struct RampPost {
 // from the edge post to the post four steps out: for each post along the edge
 // (x0 … x3 or y0 … y3), for e = 1, 2, 3, value = round(edge - e/4 * f), with
 // f and the value as 16-bit signed numbers. Returns the posts in the order
-// written. The caller must have checked RampsFit.
-std::vector<RampPost> RampBlockSide(TSrtmGrid& g, const PostBlock& block, BlockSide side);
+// written, in `out` (reused between calls). The caller must have checked
+// RampsFit.
+const std::vector<RampPost>& RampBlockSide(TSrtmGrid& g, const PostBlock& block, BlockSide side,
+                                           std::vector<RampPost>& out);
 
 // Fills the 3 x 3 corner beyond the block's `corner` in two phases: three
 // rows of halves of two outer neighbours blended towards the block's edge

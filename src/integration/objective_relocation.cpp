@@ -87,8 +87,9 @@ void SettleObjective(TSrtmGrid& g, const ObjectiveClassData& data, int16_t x, in
 
   const PostBlock block{f.xStart, f.yStart, f.xEnd, f.yEnd};
   if (RampsFit(block, n)) {
+    std::vector<RampPost> ramp;
     for (BlockSide side : kBlockSides)
-      for (const RampPost& p : RampBlockSide(g, block, side)) {
+      for (const RampPost& p : RampBlockSide(g, block, side, ramp)) {
         if (p.x <= 0 || p.x >= n) continue;
         int16_t& v = g[p.x][p.y];
         v = Wrap16(v + 101);

@@ -270,7 +270,7 @@ void TerrainRepair::BlendRepairedBlock(int a, int b) {
   constexpr std::array<std::array<int, 2>, 4> kSideNeighbour = {{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
   for (std::size_t s = 0; s < kBlockSides.size(); ++s)
     if (!IsRepairTile(a + kSideNeighbour[s][0], b + kSideNeighbour[s][1]))
-      finishRampedSide(kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s]), mean);
+      finishRampedSide(kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s], ramp_), mean);
 
   constexpr std::array<std::array<int, 2>, 4> kCornerNeighbour = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
   for (std::size_t c = 0; c < kBlockCorners.size(); ++c)
@@ -280,11 +280,10 @@ void TerrainRepair::BlendRepairedBlock(int a, int b) {
 
 // The clamp of negative ramp posts to 0, with each side's own log lines.
 void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>& posts, int blockMean) {
-  const std::string mean = IntToStr(blockMean);
   if (side == BlockSide::YMinus) {
     for (const RampPost& p : posts) {
       if (p.value <= 10000 && p.value >= 0) continue;
-      fb_.log("u_elevation " + mean + " +noise 0 = " + IntToStr(p.value));
+      fb_.log("u_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(p.value));
       fb_.log("u_elevationdifference " + IntToStr(p.difference));
       const int ta = p.x / 4, tb = p.y / 4;
       fb_.log(entryOf(ta, tb) + " " + IntToStr(ta) + "|" + IntToStr(tb));
@@ -294,13 +293,12 @@ void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>
     return;
   }
   const char* prefix = side == BlockSide::YPlus ? "lo" : side == BlockSide::XMinus ? "le" : "ri";
-  const std::string lastDifference = IntToStr(posts.back().difference);
   for (const RampPost& p : posts) {
     int16_t& v = g_[p.x][p.y];
     if (v < 0) v = 0;
     else if (v > 10000) {
-      fb_.log(std::string(prefix) + "_elevation " + mean + " +noise 0 = " + IntToStr(v));
-      fb_.log(std::string(prefix) + "_elevationdifference " + lastDifference);
+      fb_.log(std::string(prefix) + "_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(v));
+      fb_.log(std::string(prefix) + "_elevationdifference " + IntToStr(posts.back().difference));
     }
   }
 }

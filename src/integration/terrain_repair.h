@@ -76,6 +76,7 @@ class TerrainRepair {
   Feedback& fb_;
   int n0_, n2_;
   std::vector<TileRule> rules_;  // one per texture-list entry
+  std::vector<RampPost> ramp_;   // the posts of the last side ramped
 };
 
 }  // namespace tessaret

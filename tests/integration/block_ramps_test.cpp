@@ -113,7 +113,8 @@ TEST(BlockRamps, SidesAndCornersMatchTheirWrittenOutForms) {
       TSrtmGrid generic = RandomGrid(seed), literal = generic;
       ASSERT_TRUE(RampsFit(block, kN));
       for (BlockSide side : kBlockSides) {
-        RampBlockSide(generic, block, side);
+        std::vector<RampPost> buffer;
+        RampBlockSide(generic, block, side, buffer);
         LiteralSide(literal, block, side);
       }
       for (BlockCorner corner : kBlockCorners) {

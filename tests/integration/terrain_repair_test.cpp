@@ -165,7 +165,8 @@ TEST_F(RepairFixture, EdgeRampIsAStraightLine) {
   const PostBlock k = RepairBlock(5, 5);
   for (int x = k.x0; x <= k.x3; ++x)
     for (int y = k.y0; y <= k.y3; ++y) g[x][y] = 300;
-  const auto posts = RampBlockSide(g, k, BlockSide::YMinus);
+  std::vector<RampPost> buffer;
+  const auto& posts = RampBlockSide(g, k, BlockSide::YMinus, buffer);
   ASSERT_EQ(posts.size(), 12u);
   EXPECT_EQ(g[k.x0][k.y0 - 1], 250);
   EXPECT_EQ(g[k.x0][k.y0 - 2], 200);
@@ -174,7 +175,7 @@ TEST_F(RepairFixture, EdgeRampIsAStraightLine) {
   // Halves go to even: edge 1, f = -2 gives 1.5 -> 2, 2 -> 2, 2.5 -> 2.
   g[k.x0 + 1][k.y3] = 1;
   g[k.x0 + 1][k.y3 + 4] = 3;
-  RampBlockSide(g, k, BlockSide::YPlus);
+  RampBlockSide(g, k, BlockSide::YPlus, buffer);
   EXPECT_EQ(g[k.x0 + 1][k.y3 + 1], 2);
   EXPECT_EQ(g[k.x0 + 1][k.y3 + 2], 2);
   EXPECT_EQ(g[k.x0 + 1][k.y3 + 3], 2);
