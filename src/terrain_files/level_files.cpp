@@ -177,6 +177,10 @@ void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSr
   LevelImage level = LevelImage::Load(levelPath, LevelAccess::Write);
   const OffsetTable offsets = OffsetTable::Load(offsetPath);
   fb.stage(int64_t(offsets.byteSize()));
+  // An offset file without the S x S entries fails at its first missing
+  // entry, as the pass would; checked first, so that a size that the files
+  // do not hold allocates nothing.
+  if (offsets.byteSize() / 4 < uint64_t(s) * s) offsets.at(offsets.byteSize() / 4);
   const NormalGrids normals = ComputeNormalGrids(grid, n);
 
   for (int w = 0; w < s; ++w)
