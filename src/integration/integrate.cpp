@@ -59,10 +59,17 @@ void ShowAndLog(Feedback& fb, const std::string& text) {
 // multiple of 512, every offset file S_k x S_k entries, and every segment
 // inside its level file. Runs before anything is written.
 void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theater, const std::string& meshPath,
-                      uint32_t n0, Feedback& fb) {
+                      uint64_t meshSize, uint32_t n0, Feedback& fb) {
   if (n0 == 0 || n0 % kTheaterGranule != 0)
     StopRun(fb, "ERROR: " + meshPath + " is a mesh of " + IntToStr(n0) + " posts per side; the theater needs a "
                 "positive multiple of 512. Nothing has been changed.");
+  // Missing rows would be installed as ground at 0; a last row cut short is
+  // the reader's file error.
+  const uint64_t rowBytes = 2 * uint64_t(n0), body = meshSize - 8;
+  if (body % rowBytes == 0 && body / rowBytes < n0)
+    StopRun(fb, "ERROR: " + meshPath + " holds " + IntToStr(int64_t(body / rowBytes)) + " rows of " + IntToStr(n0) +
+                    " posts; a mesh of " + IntToStr(n0) + " posts per side needs " + IntToStr(n0) +
+                    " rows. Nothing has been changed.");
   for (int k = 0; k < kLevelCount; ++k) {
     const uint64_t s = LevelSegments(n0, k);
     const std::string offsetPath = OffsetPath(theater, k), levelPath = LevelPath(theater, k);
@@ -288,7 +295,7 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   fb.stage(int64_t(meshBytes.size()));
   const uint32_t n0 = ReadInstallerMeshSize(meshBytes, meshPath);
   LogLevelSizes(n0, fb);
-  CheckTheaterFits(paths, theater, meshPath, n0, fb);
+  CheckTheaterFits(paths, theater, meshPath, meshBytes.size(), n0, fb);
   {
     InstallerMesh loaded = ReadInstallerMeshBody(meshBytes, n0, meshPath, fb);
     ctx.mesh.grid = std::move(loaded.grid);

@@ -231,6 +231,14 @@ TEST(Integrate, TheaterThatDoesNotFitTheMeshChangesNothing) {
       {"side 1024", [&](const SmallTheater& th) { meshOfSide(th, 1024); },
        "ERROR: {T}THEATER.O0 holds 4096 bytes (1024 segment entries), but the mesh of 1024 posts needs 16384 bytes "
        "(64 x 64 entries). Nothing has been changed."},
+      {"mesh of fewer rows",
+       [](const SmallTheater& th) {
+         std::vector<uint8_t> mesh = ReadBytes(th.meshPath());
+         mesh.resize(8 + 2 * 512 * 300);
+         testing::WriteBytes(th.meshPath(), mesh);
+       },
+       "ERROR: {E}terrain\\terrain.dat holds 300 rows of 512 posts; a mesh of 512 posts per side needs 512 rows. "
+       "Nothing has been changed."},
       {"offset file with one more entry",
        [](const SmallTheater& th) {
          std::vector<uint8_t> o = th.offsets[4];
