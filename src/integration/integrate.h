@@ -40,11 +40,10 @@ enum class IntegrateOutcome {
 
 // Integrate: file checks, mesh load, terrain types and repair, objective
 // passes, level 0 and the five halvings, each level written whole through
-// WriteLevel. Errors are FileError (a file that cannot be read), UsageError
-// never, and SilentAbort after the run's own message (bad texture ids, a
-// mesh or offset file that does not fit the theater); none of them leaves a
-// level file half written, and all checks of sizes come before the first
-// write.
+// WriteLevel. It raises FileError for a file that cannot be read, and
+// SilentAbort after the run's own message (bad texture ids, a mesh or offset
+// file that does not fit the theater). No failure leaves a level file half
+// written, and every check of sizes comes before the first write.
 IntegrateOutcome Integrate(IntegrateContext& ctx);
 
 // The twelve theater paths, "THEATER.L0", "THEATER.O0", … "THEATER.O5",
