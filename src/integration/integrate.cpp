@@ -148,7 +148,7 @@ void RemoveStaleWrites(const Paths& paths) {
   const fs::path folder = paths.native(paths.TerrainDir);
   for (const std::string& name : ListFiles(folder, "*.tmp-*")) {
     const std::string pid = name.substr(name.rfind('-') + 1);
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
     if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
     DeleteFileAt(folder / name);
   }
