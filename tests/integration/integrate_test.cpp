@@ -160,7 +160,9 @@ TEST(Integrate, EndToEndWithRepairAndObjectives) {
   const std::vector<uint8_t> level0 = ReadBytes(th.levelPath(0));
   for (int x = 81; x <= 84; ++x)
     for (int y = 80; y <= 84; ++y)
-      if (!(x == 84 && y == 84)) EXPECT_EQ(StoredElevation(th, level0, 0, x, y), 0) << x << "," << y;
+      if (!(x == 84 && y == 84)) {
+        EXPECT_EQ(StoredElevation(th, level0, 0, x, y), 0) << x << "," << y;
+      }
   // The airbase, settled last: its footprint (class 220 -> id 120, feature at
   // 0) around post (320, 331) is level.
   const int16_t ground = StoredElevation(th, level0, 0, 316, 321);
