@@ -14,6 +14,7 @@
 #include "srtm/projection.h"
 #include "srtm/srtm3_file.h"
 #include "srtm/tile_area.h"
+#include "srtm/tile_placement.h"
 #include "srtm/tile_picture.h"
 #include "srtm/void_interpolation.h"
 #include "srtm/zar2aredoda.h"
@@ -159,6 +160,27 @@ std::vector<Operation> ProjectionOperations() {
         {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file"},
         {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core"}},
        ProjectLowMem},
+      {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
+       [] {
+         auto params = LetterBounds("W129", "W100", "N43", "N34");
+         params.push_back({"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees"});
+         params.push_back({"center-lat", ParamKind::Integer, "39", "ED_center_lat", "centre latitude, whole degrees"});
+         params.push_back({"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"});
+         params.push_back({"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"});
+         return params;
+       }(),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         ThreadProjectionSettings t;
+         t.fullResolution = true;
+         t.box = ToAreaBox(LetterBoxOf(p));
+         t.centreLon = p.integer("center-lon");
+         t.centreLat = p.integer("center-lat");
+         t.overlay = p.flag("overlay");
+         t.size128 = p.flag("size128");
+         t.numbers = s.numberFormat;
+         ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
+       }},
       {"project-zar2aredoda", "Button25Click", "Project (zar2aredoda)", kDirectXTab, "Theater Creation", ZarParams(),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/feedback_relay.h"
 #include "core/file_io.h"
+#include "srtm/area_void_fill.h"
 #include "srtm/hgt_thinning.h"
 #include "srtm/srtm3_file.h"
 #include "srtm/tile_picture.h"
@@ -183,6 +184,7 @@ struct ThreadRun {
   const Paths& paths;
   LogKeeper& fb;
   std::string fmt(double v) const { return FormatGeneral(v, s.numbers); }
+  int ppd() const { return s.fullResolution ? 1200 : 480; }  // area posts per degree
 };
 
 double Packed(int degrees) { return degrees * 1000000.0; }
@@ -200,13 +202,19 @@ void LogBox(const ThreadRun& run, int w, int h) {
   run.fb.log("northlat: " + IntToStr(s.box.north));
   run.fb.log("southlat: " + IntToStr(s.box.south));
   run.fb.log("aHeight: " + IntToStr(h));
-  run.fb.log("aWidthSrtm: " + IntToStr(480 * w));
-  run.fb.log("aHeightSrtm: " + IntToStr(480 * h));
+  run.fb.log("aWidthSrtm: " + IntToStr(run.ppd() * w));
+  run.fb.log("aHeightSrtm: " + IntToStr(run.ppd() * h));
 }
 
-// Tiles north to south (outer), west to east (inner), thinned to 480 a degree.
-void ReadThinnedArea(const ThreadRun& run, TSrtmGrid& area) {
+// Tiles north to south (outer), west to east (inner), thinned to 480 a
+// degree; at full resolution from the south, with the voids filled.
+void ReadArea(const ThreadRun& run, TSrtmGrid& area) {
   const AreaBox& box = run.s.box;
+  if (run.s.fullResolution) {
+    PlaceAreaTiles(area, box, run.paths, run.fb);
+    FillAreaVoids(area);
+    return;
+  }
   TSrtmGrid tile;
   for (int lat = box.north; lat >= box.south; --lat)
     for (int lon = box.west; lon <= box.east; ++lon) {
@@ -241,13 +249,15 @@ ProjectedBounds ProjectBoxEdges(const ThreadRun& run, int w, int h) {
     ProjectPoint(lon, lat, kLaeaMode, kEarthRadius, Packed(run.s.centreLon), Packed(run.s.centreLat), 0, 0);
     b.take(lon, lat);
   };
-  for (int k = 0; k <= 480 * w; ++k) take(box.west + k / 480.0, box.north + 1);
+  const int n = run.ppd();
+  const double step = n;
+  for (int k = 0; k <= n * w; ++k) take(box.west + k / step, box.north + 1);
   run.fb.log("northern bound " + run.fmt(b.maxY));
-  for (int k = 0; k <= 480 * w; ++k) take(box.west + k / 480.0, box.south);
+  for (int k = 0; k <= n * w; ++k) take(box.west + k / step, box.south);
   run.fb.log("southern bound " + run.fmt(b.minY));
-  for (int k = 0; k <= 480 * h; ++k) take(box.west, box.south + k / 480.0);
+  for (int k = 0; k <= n * h; ++k) take(box.west, box.south + k / step);
   run.fb.log("western bound " + run.fmt(b.minX));
-  for (int k = 0; k <= 480 * h; ++k) take(box.west + w, box.south + k / 480.0);
+  for (int k = 0; k <= n * h; ++k) take(box.west + w, box.south + k / step);
   run.fb.log("eastern bound " + run.fmt(b.maxX));
   return b;
 }
@@ -297,13 +307,14 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   const int w = settings.box.widthTiles(), h = settings.box.heightTiles();
   LogBox(run, w, h);
 
-  CheckGridSize(480LL * w + 1, 480LL * h + 1, "the area grid");
-  TSrtmGrid area(480 * w + 1, 480 * h + 1, 0);
+  const int n = run.ppd();
+  CheckGridSize(int64_t(n) * w + 1, int64_t(n) * h + 1, "the area grid");
+  TSrtmGrid area(n * w + 1, n * h + 1, 0);
   fb.log("memory assigned for SRTM data");
-  ReadThinnedArea(run, area);
+  ReadArea(run, area);
   CleanAndMeasure(run, area);
-  fb.log("aWidthSrtm: " + IntToStr(480 * w));
-  fb.log("aHeightSrtm: " + IntToStr(480 * h));
+  fb.log("aWidthSrtm: " + IntToStr(n * w));
+  fb.log("aHeightSrtm: " + IntToStr(n * h));
   fb.log("highestElevation: " + IntToStr(mesh.HighestElevation) + " lowestElevation: " +
          IntToStr(mesh.LowestElevation));
 
@@ -315,8 +326,9 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   fb.log("projecting...");
   ScatterInput in;
   in.area = &area;
-  in.columns = 480 * w;
-  in.rows = 480 * h;
+  in.columns = n * w;
+  in.rows = n * h;
+  in.postsPerDegree = n;
   in.west = settings.box.west;
   in.originLat = settings.box.north + 1;
   in.centreLonPacked = Packed(settings.centreLon);

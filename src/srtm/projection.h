@@ -64,6 +64,9 @@ struct ThreadProjectionSettings {
   std::string overlayOffsets = "F:\\theater\\terrain\\theater.O0";
   int threads = 0;  // worker threads for the scatter; 0: every core
   NumberFormat numbers;
+  // "Project Area": full-resolution tiles (1200 posts a degree) placed from
+  // the southern latitude upwards, voids filled before projecting.
+  bool fullResolution = false;
 };
 
 // The projection thread's work, on the calling thread: reads the tiles,

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/feedback_relay.h"
 #include "core/recording_feedback.h"
+#include "srtm/area_void_fill.h"
 #include "srtm/hgt_fixture.h"
 #include "srtm/srtm3_file.h"
 #include "support/projections.h"
@@ -223,6 +224,44 @@ TEST(ProjectSingleTile, ProjectsAboutNineEastWithRowsFromTheSouth) {
   int16_t low = 0;
   for (int x = 0; x < mesh.GridWidth; ++x) low = std::max(low, mesh.grid[x][0]);
   EXPECT_EQ(low, 500);
+}
+
+}  // namespace
+}  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+TEST(FillAreaVoids, ColumnFirstThenRow) {
+  TSrtmGrid g(3, 3, 10);
+  g[1][1] = kVoid;  // column neighbours 10 and 10
+  g[0][0] = kVoid;
+  g[0][1] = kVoid;
+  g[0][2] = 0;      // column 0: nothing above (0,0); below only 0 -> along the row
+  FillAreaVoids(g);
+  EXPECT_EQ(g[1][1], 10);
+  EXPECT_EQ(g[0][0], 10);  // row: only (1,0) = 10
+  EXPECT_EQ(g[0][1], 5);   // column: (10 + 0) div 2
+}
+
+// "Project Area": full resolution from the south, voids filled first.
+TEST(ThreadProjection, FullResolutionProjectsEveryPostOfTheTile) {
+  Fixture f;
+  testing::WriteTile(f.paths.native(f.paths.SRTMPath + "N41E000.hgt"),
+                     [](int c, int r) { return int16_t(c == 600 && r == 600 ? kVoid : 7); });
+  ThreadProjectionSettings s;
+  s.fullResolution = true;
+  s.centreLon = 0;
+  s.centreLat = 41;
+  s.box = {0, 0, 41, 41};
+  MeshState mesh;
+  RecordingFeedback fb;
+  ViewerHooks viewer;
+  ThreadProjection(mesh, s, f.paths, {}, viewer, fb);
+  const auto& log = fb.logLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "aWidthSrtm: 1200"), log.end());
+  for (int16_t v : mesh.grid.values()) ASSERT_TRUE(v == 7 || v == kVoid || v == 0) << v;
+  EXPECT_EQ(mesh.grid[mesh.GridWidth / 2][mesh.GridHeight / 2], 7);
 }
 
 }  // namespace
