@@ -13,6 +13,7 @@
 #include "srtm/mesh_creation.h"
 #include "srtm/projection.h"
 #include "srtm/srtm3_file.h"
+#include "srtm/stretch_projection.h"
 #include "srtm/tile_area.h"
 #include "srtm/tile_placement.h"
 #include "srtm/tile_picture.h"
@@ -180,6 +181,21 @@ std::vector<Operation> ProjectionOperations() {
          t.size128 = p.flag("size128");
          t.numbers = s.numberFormat;
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
+       }},
+      {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
+       [] {
+         auto params = LetterBounds("W129", "W100", "N43", "N34");
+         params.push_back({"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"});
+         params.push_back({"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"});
+         return params;
+       }(),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         StretchSettings t;
+         t.box = ToAreaBox(LetterBoxOf(p));
+         t.overlay = p.flag("overlay");
+         t.size128 = p.flag("size128");
+         StretchProjectArea(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
        }},
       {"project-zar2aredoda", "Button25Click", "Project (zar2aredoda)", kDirectXTab, "Theater Creation", ZarParams(),
        [](Session& s, const Params& p, Feedback& fb) {

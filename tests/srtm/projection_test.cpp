@@ -9,7 +9,10 @@
 #include "core/feedback_relay.h"
 #include "core/recording_feedback.h"
 #include "srtm/area_void_fill.h"
+#include "srtm/column_spacing.h"
 #include "srtm/hgt_fixture.h"
+#include "srtm/hgt_thinning.h"
+#include "srtm/stretch_projection.h"
 #include "srtm/srtm3_file.h"
 #include "support/projections.h"
 
@@ -262,6 +265,40 @@ TEST(ThreadProjection, FullResolutionProjectsEveryPostOfTheTile) {
   EXPECT_NE(std::find(log.begin(), log.end(), "aWidthSrtm: 1200"), log.end());
   for (int16_t v : mesh.grid.values()) ASSERT_TRUE(v == 7 || v == kVoid || v == 0) << v;
   EXPECT_EQ(mesh.grid[mesh.GridWidth / 2][mesh.GridHeight / 2], 7);
+}
+
+}  // namespace
+}  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+// Rows stretch about the centre column by 92.8 / spacing at their latitude.
+TEST(StretchProjectArea, StretchesRowsAboutTheCentre) {
+  Fixture f;
+  testing::WriteTile(f.paths.native(f.paths.SRTMPath + "N41E000.hgt"), [](int c, int) { return int16_t(c); });
+  StretchSettings s;
+  s.box = {0, 0, 41, 41};
+  s.centreX = 100;
+  s.centreY = 0;
+  MeshState mesh;
+  RecordingFeedback fb;
+  ViewerHooks viewer;
+  StretchProjectArea(mesh, s, f.paths, {}, viewer, fb);
+  EXPECT_EQ(mesh.GridWidth, 480);
+  const double factor = 92.8 / ColumnSpacingAt(42 - 10 / 480.0, fb);
+  // Row 10, column 150: value of the thinned column 100 + round(factor x 50).
+  TSrtmGrid thinned;
+  ReadHgtAs480(f.paths.native(f.paths.SRTMPath + "N41E000.hgt"), thinned, fb);
+  const int src = 100 + int(Round(factor * 50));
+  // Every row of the ramp holds the same values, so the column stretch that
+  // follows leaves them as the row stretch made them.
+  EXPECT_EQ(mesh.grid[150][10], thinned[src][10]);
+  EXPECT_EQ(mesh.grid[100][10], thinned[100][10]);
+  const auto& log = fb.logLines();
+  for (const char* line : {"memory assigned for SRTM data", "fixing voids...", "centerX 100", "X projection done",
+                           "centerY 0", "Y projection done"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
 }
 
 }  // namespace
