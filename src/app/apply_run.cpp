@@ -38,6 +38,9 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   if (o.SptInstall) fb.log("sptinstall");
   if (o.TexCompress) fb.log("texcompress");
   fb.overall(overallMax);
+  // Unapply needs the theater as it was before the first Apply, before the
+  // texture pack or the terrain builder change any of it.
+  MakeBackupsBeforeFirstApply(session.paths, fb);
 
   if (o.BalkansUpdate) {
     fb.log("BalkansHitiles");
@@ -56,8 +59,6 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   }
 
   fb.log("start kelm");
-  // Unapply needs the theater as it was before the first Apply.
-  MakeBackupsBeforeFirstApply(session.paths, fb);
   IntegrateContext ctx{session.paths, session.options, session.mesh, session.terrainTypes,
                        session.objectives, session.numberFormat, fb, overallMax};
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;

@@ -103,9 +103,10 @@ int InstallerMain(int argc, char** argv) {
   try {
     status = Run(session, inv, fb);
   } catch (const UsageError& e) {
+    // Refused settings: nothing is done and nothing written, not even the log.
     fb.finish();
     std::fprintf(stderr, "tessaret: %s\n", e.what());
-    status = kExitUsage;
+    return kExitUsage;
   } catch (const SilentAbort&) {
     status = kExitError;
   } catch (const std::exception& e) {

@@ -148,10 +148,14 @@ int WorkbenchMain(int argc, char** argv) {
     OpenInstallation(session, /*registryRequired=*/false);
     WorkbenchStartup(session, fb);
     status = RunCalls(session, calls, fb);
+  } catch (const UsageError& e) {
+    fb.finish();
+    std::fprintf(stderr, "tessaret-workbench: %s\n", e.what());
+    return kExitUsage;
   } catch (const std::exception& e) {
     fb.finish();
     std::fprintf(stderr, "tessaret-workbench: %s\n", ErrorReport(e).c_str());
-    status = dynamic_cast<const UsageError*>(&e) ? kExitUsage : kExitError;
+    status = kExitError;
   }
   fb.finish();
   SaveLogIfAsked(session, fb.logBook());

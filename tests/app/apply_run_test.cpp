@@ -92,8 +92,10 @@ TEST_F(DemoApply, ApplyRewritesEveryLevelKeepsTheFirstBackupsAndUnapplyRestores)
   RecordingFeedback fb;
   ASSERT_EQ(Apply({"-texfix"}, fb), ApplyOutcome::Finished);
   const std::vector<std::string> lines = fb.logFrom("not ZOV");
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "start kelm");
+  ASSERT_GE(lines.size(), 10u);
+  // The backups come first, before any tool or the merge changes the theater.
+  EXPECT_EQ(lines[1].rfind("Backup made: ", 0), 0u) << lines[1];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "start kelm"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Integrate"), lines.end());
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
   EXPECT_TRUE(fb.messages().empty());
