@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
-scripts/build.sh
+scripts/build.sh -DTESSARET_TESTS=ON -DTESSARET_BENCH=ON
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 900
