@@ -71,9 +71,9 @@ fs::path TempBeside(const fs::path& target) {
   return tmp;
 }
 
-// Matches `name` from position n against `pat` from position p.
-bool MatchFrom(const std::string& name, std::size_t n, const std::string& pat, std::size_t p) {
-  // Iterative match with backtracking to the last '*'.
+// '*' and '?' matching without regard to case, backtracking to the last '*'.
+bool MatchPattern(const std::string& name, const std::string& pat) {
+  std::size_t n = 0, p = 0;
   std::size_t starP = std::string::npos, starN = 0;
   while (n < name.size()) {
     if (p < pat.size() && (pat[p] == '?' || AsciiUpper(pat[p]) == AsciiUpper(name[n]))) {
@@ -158,11 +158,11 @@ bool CreateFolder(const fs::path& p) {
 }
 
 bool WildcardMatch(const std::string& name, const std::string& wildcard) {
-  if (MatchFrom(name, 0, wildcard, 0)) return true;
+  if (MatchPattern(name, wildcard)) return true;
   // "name.*" also finds "name": the extension may be missing altogether.
   if (wildcard.size() >= 2 && wildcard.compare(wildcard.size() - 2, 2, ".*") == 0 &&
       name.find('.') == std::string::npos)
-    return MatchFrom(name, 0, wildcard.substr(0, wildcard.size() - 2), 0);
+    return MatchPattern(name, wildcard.substr(0, wildcard.size() - 2));
   return false;
 }
 
