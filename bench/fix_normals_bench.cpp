@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/null_feedback.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
 #include "terrain_files/level_files.h"
@@ -25,21 +26,6 @@ namespace tessaret {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NullFeedback : public Feedback {
- public:
-  void status(const std::string&) override {}
-  void log(const std::string&) override {}
-  void stage(int64_t) override {}
-  void stagePosition(int64_t) override {}
-  void overall(int64_t) override {}
-  void overallPosition(int64_t) override {}
-  void overallStep() override {}
-  void message(const std::string&, const std::string&) override {}
-  Answer confirm(const std::string&, QuestionKind) override { return Answer::No; }
-  std::optional<std::string> chooseFile(const FileDialog&) override { return std::nullopt; }
-  void pumpEvents() override {}
-};
 
 // Six levels of a 4096 theater; each segment stored once, in reverse order
 // of the offset entries, with rolling elevations.

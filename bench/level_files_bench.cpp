@@ -6,27 +6,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/null_feedback.h"
 #include "core/file_io.h"
 #include "literal_level_files.h"
 #include "terrain_files/level_files.h"
 
 namespace tessaret {
 namespace {
-
-class NullFeedback : public Feedback {
- public:
-  void status(const std::string&) override {}
-  void log(const std::string&) override {}
-  void stage(int64_t) override {}
-  void stagePosition(int64_t) override {}
-  void overall(int64_t) override {}
-  void overallPosition(int64_t) override {}
-  void overallStep() override {}
-  void message(const std::string&, const std::string&) override {}
-  Answer confirm(const std::string&, QuestionKind) override { return Answer::No; }
-  std::optional<std::string> chooseFile(const FileDialog&) override { return std::nullopt; }
-  void pumpEvents() override {}
-};
 
 constexpr int kN = 4096;
 
