@@ -211,7 +211,11 @@ bool Process::start(const ProcessSpec& spec) {
   auto argp = CPointers(argv);
   auto envp = CPointers(env);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data()) != 0) return false;
+  // A Wine given by bare name ("wine") is looked up on PATH.
+  const bool search = argv[0].find('/') == std::string::npos;
+  const int rc = search ? posix_spawnp(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data())
+                        : posix_spawn(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data());
+  if (rc != 0) return false;
   pid_ = pid;
   pidfd_ = OpenPidFd(pid);
   return true;
