@@ -23,7 +23,7 @@ struct TextureWatch {
   int32_t previous = 0;
 };
 
-// The spec of a program of the installation: a ".exe" starts through Wine
+// How to start a program of the installation: a ".exe" starts through Wine
 // (with the session's prefix) when Wine is installed.
 ProcessSpec ProgramSpec(const Session& session, const std::filesystem::path& program,
                         std::vector<std::string> args, const std::filesystem::path& workingDir);

@@ -39,11 +39,8 @@ bool ParseInstallationSetting(const std::string& arg, InstallationSettings& s, R
   if (TakeValue(arg, "registry", v)) return s.registry = v, true;
   if (TakeValue(arg, "log", v)) return s.logFile = v, true;
   if (TakeValue(arg, "drive", v)) {
-    // X:=DIR
-    if (v.size() < 3 || !std::isalpha(static_cast<unsigned char>(v[0])) || v[1] != ':' || v[2] != '=')
-      throw UsageError("--drive takes X:=DIR (a drive letter, a colon, '=' and a folder), not '" + v + "'");
-    if (v.size() == 3) throw UsageError("--drive=" + v + " names no folder: give --drive=" + v + "DIR");
-    s.drives.emplace_back(static_cast<char>(std::tolower(static_cast<unsigned char>(v[0]))), v.substr(3));
+    const auto [letter, folder] = ParseDriveSetting(v);
+    s.drives.emplace_back(letter, folder.string());
     return true;
   }
   if (arg == "--no-wait") return options.noWait = true, true;
@@ -91,11 +88,7 @@ void OpenInstallation(Session& session, bool registryRequired) {
     if (fs::is_directory(prefix)) *drives = DriveMap::FromWinePrefix(prefix);
     else if (!s.winePrefix.empty()) throw UsageError("--wine-prefix=" + s.winePrefix + ": no such folder");
   }
-  for (const auto& [letter, dir] : s.drives) {
-    if (!fs::is_directory(dir))
-      throw UsageError("--drive=" + std::string(1, letter) + ":=" + dir + ": no such folder");
-    drives->add(letter, fs::absolute(dir));
-  }
+  for (const auto& [letter, dir] : s.drives) drives->add(letter, dir);
   session.paths.resolver = drives;
 
   if (!s.registry.empty()) {

@@ -1,6 +1,7 @@
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,8 +29,10 @@ struct Fd {
 std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) throw FileError("open", path.string(), Reason());
-  const off_t size = ::lseek(f.fd, 0, SEEK_END);
-  if (size < 0 || ::lseek(f.fd, 0, SEEK_SET) < 0) throw FileError("seek", path.string(), Reason());
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) throw FileError("open", path.string(), Reason());
+  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is not an ordinary file");
+  const off_t size = st.st_size;
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -123,10 +123,11 @@ TEST(Startup, BadSettingsAreRefusedClearly) {
   RunOptions o;
   EXPECT_THROW(ParseInstallationSetting("--drive=h:=", s.settings, o), UsageError);
   EXPECT_THROW(ParseInstallationSetting("--drive=h", s.settings, o), UsageError);
-  EXPECT_TRUE(ParseInstallationSetting("--drive=H:=/data", s.settings, o));
+  TempDir dir;
+  EXPECT_THROW(ParseInstallationSetting("--drive=h:=" + (dir / "none").string(), s.settings, o), UsageError);
+  EXPECT_TRUE(ParseInstallationSetting("--drive=H:=" + dir.path().string(), s.settings, o));
   EXPECT_EQ(s.settings.drives.back().first, 'h');
 
-  TempDir dir;
   Session noReg;
   noReg.settings.winePrefix = dir.path().string();  // a prefix without system.reg
   try {

@@ -29,7 +29,7 @@ TEST(InstallerProcess, BadSettingsExitNonZeroAndWriteNothing) {
     std::vector<std::string> args;
     const char* inError;
   } cases[] = {
-      {{"--drive=h:="}, "names no folder"},
+      {{"--drive=h:="}, "no folder given"},
       {{"--answer=maybe"}, "yes or no"},
       {{"--frobnicate"}, "unknown setting --frobnicate"},
       {{"--registry=" + (dir / "bad.reg").string()}, "bad.reg"},

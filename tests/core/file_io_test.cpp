@@ -50,6 +50,11 @@ TEST(FileIo, MissingFileNamesPathAndAction) {
   }
 }
 
+TEST(FileIo, AFolderIsNoFileToRead) {
+  TempDir dir;
+  EXPECT_THROW(ReadFileBytes(dir.path()), FileError);
+}
+
 TEST(FileIo, LittleEndianFields) {
   uint8_t b[8] = {};
   PutU16(b, 0xBEEF);
