@@ -18,7 +18,10 @@ int TerminalFeedback::Bar::percent() const {
 }
 
 void TerminalFeedback::finish() {
-  clearDrawn();
+  // The last status and bars stay on the screen, as they are now.
+  if (drawn_) redraw(true);
+  if (drawn_) std::fprintf(out_, "\n");
+  drawn_ = false;
   endProgressLine();
   if (!finished_ && options_.timings) printTimings();
   finished_ = true;
