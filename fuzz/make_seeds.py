@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes a small seed corpus for every fuzz target.
+
+Usage: make_seeds.py DEMO_DIR OUT_DIR
+DEMO_DIR is a demo installation of 512 posts
+(tessaret-workbench make-demo --dir=DEMO_DIR --size=512); OUT_DIR gets one
+folder per fuzz target.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def part(b):
+    return u16(len(b)) + b
+
+
+def read(*names):
+    with open(os.path.join(*names), "rb") as f:
+        return f.read()
+
+
+def png(w, h):
+    raw = b"".join(b"\0" + bytes((x * 40 + y) % 256 for x in range(w * 3)) for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def jpeg():
+    """A small JPEG made by gdal_translate when it is installed."""
+    if not shutil.which("gdal_translate"):
+        return []
+    with tempfile.TemporaryDirectory() as tmp:
+        grid = os.path.join(tmp, "t.asc")
+        with open(grid, "w") as f:
+            f.write("ncols 6\nnrows 4\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                    "1 2 3 4 5 6\n6 5 4 3 2 1\n9 9 9 9 9 9\n0 50 100 150 200 250\n")
+        subprocess.run(["gdal_translate", "-q", "-of", "JPEG", "-ot", "Byte", grid, os.path.join(tmp, "t.jpg")],
+                       check=True)
+        return [read(tmp, "t.jpg")]
+
+
+def mesh(w, h):
+    header = struct.pack("<iiddii", w, h, 1000.0, 2000.0, w // 2, h // 2)
+    return header + b"".join(struct.pack("<h", (x * 7 + y * 3) % 500 - 20) for y in range(h) for x in range(w))
+
+
+def main():
+    demo, out = sys.argv[1], sys.argv[2]
+    terrain = os.path.join(demo, "prefix/drive_c/Falcon4/balkans/terrdata/terrain")
+    objectives = os.path.join(demo, "installer/objectives")
+    ocd, fed = read(objectives, "falcon4.ocd"), read(objectives, "falcon4.fed")
+    xy, regions = read(objectives, "objectives.xy"), read(objectives, "objectives.regions")
+    small_mesh = mesh(12, 10)
+    installer = struct.pack("<II", 0, 512) + bytes(2 * 512 * 3)
+    seeds = {
+        "level_files": [b"\0" + part(read(terrain, "THEATER.O5")) + read(terrain, "THEATER.L5"),
+                        b"\1" + part(read(terrain, "THEATER.O4")) + read(terrain, "THEATER.L4")],
+        "mesh_files": [bytes([k, u]) + small_mesh for k in range(3) for u in (0, 1)],
+        "installer_mesh": [installer, installer + b"\1"],
+        "texture_bin": [read(objectives, "texture.bin")],
+        "srtm3": [b"\x0bN41E000.hgt" + bytes(range(256)) * 8, b"\x0bS05W120.hgt" + b"\x80\0" * 1201],
+        "objective_data": [u16(101) + u16(200) + part(ocd) + fed],
+        "objective_passes": [b"\0" + part(ocd) + part(fed) + part(xy) + regions],
+        "registry": [read(demo, "prefix/system.reg"),
+                     b"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\MicroProse\\Falcon\\4.0]\r\n"
+                     b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
+        "ini_file": [b"; comment\r\n[Main]\r\nkey = old\r\nn=$1F\r\n\r\n[Other]\nn=0x10\nplain line\n"],
+        "bmp_file": [read(demo, "installer/bin/palette.bmp")],
+        "png_file": [png(5, 3)],
+        "jpeg_file": jpeg(),
+        "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
+    }
+    for target, files in seeds.items():
+        folder = os.path.join(out, target)
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(files):
+            with open(os.path.join(folder, "seed%d" % i), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
