@@ -59,7 +59,10 @@ IniFile IniFile::Parse(const std::string& text) {
   IniFile ini;
   ini.sections_.push_back({});  // lines before the first section
   std::string body = text;
-  if (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);
+  // Every leading byte-order mark goes (editors sometimes add a second one):
+  // text() writes none, so a mark left in the first line would make a saved
+  // file read differently.
+  while (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);
   for (const auto& line : SplitLines(body)) {
     const std::string t = Trim(line);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {

@@ -172,5 +172,13 @@ TEST(CorruptTextFiles, IniLinesOfAnyBytesKeepTheirTextAndTheReadableKeys) {
   EXPECT_EQ(ini.text().substr(0, expected.size()), expected);
 }
 
+TEST(CorruptTextFiles, IniWithTwoByteOrderMarksReadsTheSameAfterASave) {
+  const IniFile ini = IniFile::Parse("\xEF\xBB\xBF\xEF\xBB\xBF[Main]\r\nkey=first\r\n[Main]\r\nkey=second\r\n");
+  const IniFile saved = IniFile::Parse(ini.text());
+  EXPECT_EQ(ini.readString("Main", "key", ""), "first");
+  EXPECT_EQ(saved.readString("Main", "key", ""), "first");
+  EXPECT_EQ(saved.text(), ini.text());
+}
+
 }  // namespace
 }  // namespace tessaret
