@@ -5,8 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fstream>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "core/errors.h"
 
@@ -54,43 +60,130 @@ uint64_t FileSizeOf(const fs::path& path) {
 }
 
 void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
-  fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  {
-    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (f.fd < 0) throw FileError("create", path.string(), Reason());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const std::string why = Reason();
-        ::unlink(tmp.c_str());
-        throw FileError("write", path.string(), why);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(f.fd) != 0) {
-      const std::string why = Reason();
-      ::unlink(tmp.c_str());
-      throw FileError("write", path.string(), why);
-    }
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) {
-      const std::string why = Reason();
-      ::unlink(tmp.c_str());
-      throw FileError("close", path.string(), why);
-    }
+  NewFileBeside file(path);
+  file.writeAt(0, bytes);
+  file.commit();
+}
+
+NewFileBeside::NewFileBeside(const fs::path& path) : path_(path), temporary_(path) {
+  temporary_ += ".tmp-" + std::to_string(::getpid());
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw FileError("create", path.string(), Reason());
+}
+
+NewFileBeside::NewFileBeside(NewFileBeside&& o) noexcept { *this = std::move(o); }
+
+NewFileBeside& NewFileBeside::operator=(NewFileBeside&& o) noexcept {
+  if (this == &o) return *this;
+  discard();
+  path_ = std::move(o.path_);
+  temporary_ = std::move(o.temporary_);
+  fd_ = std::exchange(o.fd_, -1);
+  return *this;
+}
+
+NewFileBeside::~NewFileBeside() { discard(); }
+
+void NewFileBeside::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+}
+
+void NewFileBeside::writeAt(uint64_t offset, std::span<const uint8_t> bytes) const {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw FileError("write", path_.string(), n < 0 ? Reason() : "nothing was written");
+    done += static_cast<std::size_t>(n);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  // The disk starts on these bytes now rather than at the flush; a failure
+  // here shows again at the flush, where it counts.
+  if (!bytes.empty()) ::sync_file_range(fd_, off_t(offset), off_t(bytes.size()), SYNC_FILE_RANGE_WRITE);
+}
+
+void NewFileBeside::commit() {
+  if (fd_ < 0) return;
+  auto fail = [&](const char* action, const std::string& why) {
+    discard();
+    throw FileError(action, path_.string(), why);
+  };
+  // The data and the size of a new file; its times need no flush.
+  if (::fdatasync(fd_) != 0) fail("write", Reason());
+  auto failClosed = [&](const char* action) {
     const std::string why = Reason();
-    ::unlink(tmp.c_str());
-    throw FileError("replace", path.string(), why);
-  }
+    ::unlink(temporary_.c_str());
+    throw FileError(action, path_.string(), why);
+  };
+  if (::close(std::exchange(fd_, -1)) != 0) failClosed("close");
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) failClosed("replace");
   // Make the rename itself durable.
-  Fd dir{::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Fd dir{::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+struct CommitQueue::State {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<NewFileBeside> waiting;
+  bool committing = false;
+  bool closing = false;
+  std::exception_ptr failure;
+  std::jthread worker;
+
+  void run() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [&] { return !waiting.empty() || closing; });
+      if (waiting.empty()) return;
+      NewFileBeside file = std::move(waiting.front());
+      waiting.pop_front();
+      committing = true;
+      const bool failedBefore = bool(failure);
+      hold.unlock();
+      std::exception_ptr error;
+      try {
+        if (failedBefore) file.discard();
+        else file.commit();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      hold.lock();
+      if (error && !failure) failure = error;
+      committing = false;
+      changed.notify_all();
+    }
+  }
+};
+
+CommitQueue::CommitQueue() : state_(std::make_unique<State>()) {
+  state_->worker = std::jthread([s = state_.get()] { s->run(); });
+}
+
+CommitQueue::~CommitQueue() {
+  {
+    const std::lock_guard<std::mutex> hold(state_->lock);
+    state_->closing = true;
+  }
+  state_->changed.notify_all();
+  state_->worker.join();
+}
+
+void CommitQueue::add(NewFileBeside file) {
+  {
+    const std::lock_guard<std::mutex> hold(state_->lock);
+    if (state_->failure) std::rethrow_exception(state_->failure);  // `file` is discarded on the way out
+    state_->waiting.push_back(std::move(file));
+  }
+  state_->changed.notify_all();
+}
+
+void CommitQueue::finish() {
+  std::unique_lock<std::mutex> hold(state_->lock);
+  state_->changed.wait(hold, [&] { return state_->waiting.empty() && !state_->committing; });
+  if (state_->failure) std::rethrow_exception(state_->failure);
 }
 
 void WriteFileAtomic(const fs::path& path, const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,57 @@ uint64_t FileSizeOf(const fs::path& path);
 // file or the complete new one. A failure leaves `path` as it was.
 void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const fs::path& path, const std::string& text);
+
+// WriteFileAtomic in two steps, so that the flush of one file can overlap
+// the making of the next: the new file is written beside `path`
+// ("name.tmp-<pid>"), then commit() flushes it to disk and renames it into
+// place. Until commit() `path` is untouched; a NewFileBeside dropped without
+// commit() removes its new file. An empty one (default-made) commits nothing.
+class NewFileBeside {
+ public:
+  NewFileBeside() = default;
+  explicit NewFileBeside(const fs::path& path);  // FileError("create")
+  NewFileBeside(NewFileBeside&& o) noexcept;
+  NewFileBeside& operator=(NewFileBeside&& o) noexcept;
+  ~NewFileBeside();
+
+  bool empty() const { return fd_ < 0; }
+  const fs::path& path() const { return path_; }
+  // Writes `bytes` at `offset` of the new file and starts writing them out
+  // to disk. May be called from several threads at once for different
+  // ranges. FileError("write").
+  void writeAt(uint64_t offset, std::span<const uint8_t> bytes) const;
+  // Flushes the new file, renames it over `path` and makes the rename
+  // durable; afterwards the object is empty. On failure the new file is
+  // removed and `path` stays as it was.
+  void commit();
+  // Removes the new file; `path` stays as it was.
+  void discard();
+
+ private:
+  fs::path path_, temporary_;
+  int fd_ = -1;
+};
+
+// Commits new files in the order they are added, on a thread of its own.
+// After a failed commit the later files are discarded and the failure is
+// raised by the next add() or by finish(). Dropping the queue commits what
+// was added (each of those files is complete) and swallows failures.
+class CommitQueue {
+ public:
+  CommitQueue();
+  ~CommitQueue();
+  CommitQueue(const CommitQueue&) = delete;
+  CommitQueue& operator=(const CommitQueue&) = delete;
+
+  void add(NewFileBeside file);
+  // Waits until every file added is committed; raises the first failure.
+  void finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Text files: lines written with CR LF after every line; read with CR LF,
 // LF or CR as line ends.

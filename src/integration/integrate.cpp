@@ -155,13 +155,15 @@ void RemoveStaleWrites(const Paths& paths) {
 }
 
 // Level 0 from the current grid, then the five halvings; each coarser grid
-// replaces the one above as soon as it is built.
+// replaces the one above as soon as it is built. Each level is flushed and
+// put in place, in level order, while the next one is made.
 void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
   Feedback& fb = ctx.fb;
   const bool skipFlat = ctx.options.skipFlatSegments;
+  CommitQueue commits;
   Show(fb, "Writing L0 elevations and normals...");
-  WriteLevel(ctx.paths.native(LevelPath(theater, 0)), ctx.paths.native(OffsetPath(theater, 0)), ctx.mesh.grid,
-             int(n0), skipFlat, fb);
+  commits.add(WriteLevelBeside(ctx.paths.native(LevelPath(theater, 0)), ctx.paths.native(OffsetPath(theater, 0)),
+                               ctx.mesh.grid, int(n0), skipFlat, fb));
   fb.overallStep();
   TSrtmGrid level;
   for (int k = 1; k < kLevelCount; ++k) {
@@ -172,10 +174,11 @@ void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater,
     level = std::move(next);
     fb.overallStep();
     Show(fb, "Writing " + LevelName(k) + " elevations and normals...");
-    WriteLevel(ctx.paths.native(LevelPath(theater, k)), ctx.paths.native(OffsetPath(theater, k)), level,
-               int(LevelSize(n0, k)), skipFlat, fb);
+    commits.add(WriteLevelBeside(ctx.paths.native(LevelPath(theater, k)), ctx.paths.native(OffsetPath(theater, k)),
+                                 level, int(LevelSize(n0, k)), skipFlat, fb));
     fb.overallStep();
   }
+  commits.finish();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
-#include <vector>
+
+#include "core/parallel.h"
 
 namespace tessaret {
 
@@ -44,21 +44,15 @@ PostNormal ComputePostNormal(const TSrtmGrid& g, int x, int y, int n) {
   return NormalFromNeighbours(g[x][y + 1], g[x][y - 1], g[x - 1][y], g[x + 1][y], x, y, n);
 }
 
-namespace {
-
-void NormalColumns(const TSrtmGrid& g, int n, int x0, int x1, TNormalGrid& azimuth, TNormalGrid& slope) {
-  for (int x = x0; x < x1; ++x) {
-    uint8_t* az = azimuth[x];
-    uint8_t* sl = slope[x];
-    for (int y = 0; y < n; ++y) {
-      const PostNormal p = ComputePostNormal(g, x, y, n);
-      az[y] = p.azimuth;
-      sl[y] = p.slope;
-    }
-  }
+NormalLookup::NormalLookup(int n, int threads) : n_(n) {
+  if (static_cast<long long>(n) * n < kWorthFrom) return;
+  table_.resize(std::size_t(kSide) * kSide);
+  ForSlices(kSide, threads, [&](long long a0, long long a1) {
+    for (int a = int(a0); a < a1; ++a)
+      for (int b = 0; b < kSide; ++b)
+        table_[std::size_t(a) * kSide + std::size_t(b)] = NormalFromDifferences(a - kReach, b - kReach, n_);
+  });
 }
-
-}  // namespace
 
 void ComputeNormalGrids(const TSrtmGrid& g, int n, TNormalGrid& azimuth, TNormalGrid& slope, int threads) {
   if (n < 0 || g.width() < n || g.height() < n)
@@ -66,17 +60,21 @@ void ComputeNormalGrids(const TSrtmGrid& g, int n, TNormalGrid& azimuth, TNormal
                                 std::to_string(g.width()) + " x " + std::to_string(g.height()));
   azimuth.resize(n, n);
   slope.resize(n, n);
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::clamp(threads, 1, std::max(1, n));
-  if (threads == 1) return NormalColumns(g, n, 0, n, azimuth, slope);
+  const NormalLookup normal(n, threads);
   // Contiguous column ranges: each thread writes only its own columns.
-  std::vector<std::jthread> workers;
-  workers.reserve(threads);
-  for (int t = 0; t < threads; ++t) {
-    const int x0 = static_cast<int>(static_cast<int64_t>(n) * t / threads);
-    const int x1 = static_cast<int>(static_cast<int64_t>(n) * (t + 1) / threads);
-    workers.emplace_back([&, x0, x1] { NormalColumns(g, n, x0, x1, azimuth, slope); });
-  }
+  ForSlices(n, threads, [&](long long x0, long long x1) {
+    for (int x = int(x0); x < x1; ++x) {
+      uint8_t* az = azimuth[x];
+      uint8_t* sl = slope[x];
+      for (int y = 0; y < n; ++y) {
+        // a = G[x][y + 1] - G[x][y - 1], b = G[x - 1][y] - G[x + 1][y]; border posts are level.
+        const PostNormal p = IsInteriorPost(x, y, n) ? normal(int(g[x][y + 1]) - g[x][y - 1], int(g[x - 1][y]) - g[x + 1][y])
+                                                     : PostNormal{};
+        az[y] = p.azimuth;
+        sl[y] = p.slope;
+      }
+    }
+  });
 }
 
 }  // namespace tessaret

@@ -1,7 +1,9 @@
 // Vertex normals of level posts, packed into an azimuth and a slope byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/grids.h"
 
@@ -31,6 +33,29 @@ PostNormal NormalFromDifferences(double a, double b, int n);
 // The same from the four neighbour elevations of post (x, y): north =
 // G[x][y+1], south = G[x][y-1], west = G[x-1][y], east = G[x+1][y].
 PostNormal NormalFromNeighbours(int north, int south, int west, int east, int x, int y, int n);
+
+// ComputePostNormal for many posts of one level: the normal depends only on
+// the two differences a and b and on N, and most differences of a level are
+// small, so the normals of |a|, |b| <= kReach are worked out once into a
+// table (on `threads` threads, 0: every core) and looked up; the others are
+// computed. Levels below kWorthFrom posts compute everything. Gives the
+// bytes of NormalFromDifferences for every a and b.
+class NormalLookup {
+ public:
+  static constexpr int kReach = 255;
+  static constexpr long long kWorthFrom = 1LL << 20;  // about four times the table
+
+  NormalLookup(int n, int threads = 0);
+  PostNormal operator()(int a, int b) const {
+    if (table_.empty() || a < -kReach || a > kReach || b < -kReach || b > kReach) return NormalFromDifferences(a, b, n_);
+    return table_[std::size_t(a + kReach) * kSide + std::size_t(b + kReach)];
+  }
+
+ private:
+  static constexpr int kSide = 2 * kReach + 1;
+  int n_;
+  std::vector<PostNormal> table_;
+};
 
 // Normal bytes of every post of the N x N grid g into `azimuth` and `slope`
 // (resized to N x N, grid order). Spreads the columns over `threads` threads

@@ -1,13 +1,15 @@
 #include "terrain_files/level_files.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
+#include "integration/vertex_normals.h"
 #include "platform/drive_map.h"
 #include "terrain_files/level_image.h"
-#include "terrain_files/normal_grids.h"
 
 namespace tessaret {
 
@@ -171,18 +173,68 @@ TTextureGrid ReadLevelTextures(const fs::path& levelPath, const fs::path& offset
   return f;
 }
 
-void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
-                bool skipFlatSegments, Feedback& fb) {
+namespace {
+
+constexpr uint32_t kNoEntry = UINT32_MAX;
+
+// Whether post [x][y] of a level of n posts per side can be computed from
+// `g`: the post and, unless it is a border post, its four neighbours lie in
+// the grid.
+bool PostInGrid(const TSrtmGrid& g, int x, int y, int n) {
+  if (!g.inside(x, y)) return false;
+  if (!IsInteriorPost(x, y, n)) return true;
+  return g.inside(x - 1, y) && g.inside(x + 1, y) && g.inside(x, y - 1) && g.inside(x, y + 1);
+}
+
+// The posts of offset entry i: record j = 16 t + o is grid post
+// [16 sc + o][n - 1 - (16 w + t)] for segment row w = i / s, column sc = i % s.
+struct EntryPosts {
+  int x0, yTop;  // x of o = 0, y of t = 0
+  EntryPosts(uint64_t i, int n) : x0(kSegmentSide * int(i % uint64_t(n >> 4))), yTop(n - 1 - kSegmentSide * int(i / uint64_t(n >> 4))) {}
+};
+
+// Whether the grid posts of entry i would make a flat segment once written.
+bool WritesFlat(const TSrtmGrid& g, int n, uint32_t i) {
+  const EntryPosts e(i, n);
+  const int16_t first = g[e.x0][e.yTop];
+  if (first < 0) return false;
+  for (int o = 0; o < kSegmentSide; ++o) {
+    const int16_t* column = g[e.x0 + o];
+    for (int t = 0; t < kSegmentSide; ++t)
+      if (column[e.yTop - t] != first) return false;
+  }
+  return true;
+}
+
+// Elevation, band code and normal bytes of entry i's posts into `segment`;
+// the grid covers the level.
+void WriteEntryPosts(uint8_t* segment, const TSrtmGrid& g, int n, uint32_t i, const NormalLookup& normal) {
+  const EntryPosts e(i, n);
+  for (int o = 0; o < kSegmentSide; ++o) {
+    const int x = e.x0 + o;
+    const int16_t* column = g[x];
+    const bool interiorX = x > 0 && x < n - 1;
+    for (int t = 0; t < kSegmentSide; ++t) {
+      const int y = e.yTop - t;
+      const int16_t v = column[y];
+      uint8_t* p = segment + kPostRecordSize * (kSegmentSide * t + o) + kElevationField;
+      PutU16(p, uint16_t(v));
+      p[kBandField - kElevationField] = ElevationBandCode(v);
+      const PostNormal q = interiorX && y > 0 && y < n - 1
+                               ? normal(int(column[y + 1]) - column[y - 1], int(g[x - 1][y]) - g[x + 1][y])
+                               : PostNormal{};
+      p[kAzimuthField - kElevationField] = q.azimuth;
+      p[kSlopeField - kElevationField] = q.slope;
+    }
+  }
+}
+
+// The pass over the entries in order, on the level image: for layouts where
+// segments overlap or run past the end, and for grids that lack posts.
+NewFileBeside WriteLevelInOrder(const fs::path& levelPath, const OffsetTable& offsets, const TSrtmGrid& grid, int n,
+                                bool skipFlatSegments, Feedback& fb) {
   const int s = SegmentsPerSide(n);
   LevelImage level = LevelImage::Load(levelPath, LevelAccess::Write);
-  const OffsetTable offsets = OffsetTable::Load(offsetPath);
-  fb.stage(int64_t(offsets.byteSize()));
-  // An offset file without the S x S entries fails at its first missing
-  // entry, as the pass would; checked first, so that a size that the files
-  // do not hold allocates nothing.
-  if (offsets.byteSize() / 4 < uint64_t(s) * s) offsets.at(offsets.byteSize() / 4);
-  const NormalGrids normals = ComputeNormalGrids(grid, n);
-
   for (int w = 0; w < s; ++w)
     for (int sc = 0; sc < s; ++sc) {
       const uint64_t i = uint64_t(w) * s + sc;
@@ -201,14 +253,66 @@ void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSr
         const int16_t v = grid[x][y];
         const uint64_t field = RecordAt(seg.offset, j) + kElevationField;
         uint8_t* p = whole ? whole + (field - seg.offset) : level.write(seg, field, 5);
+        const PostNormal normal = ComputePostNormal(grid, x, y, n);
         PutU16(p, uint16_t(v));
         p[2] = ElevationBandCode(v);
-        p[3] = normals.azimuth[x][y];
-        p[4] = normals.slope[x][y];
+        p[3] = normal.azimuth;
+        p[4] = normal.slope;
       }
       fb.stagePosition(int64_t(4 * (i + 1)));
     }
-  level.save();
+  return level.saveBeside();
+}
+
+}  // namespace
+
+NewFileBeside WriteLevelBeside(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
+                               bool skipFlatSegments, Feedback& fb, int threads) {
+  const int s = SegmentsPerSide(n);
+  const LevelSource source = LevelSource::Open(levelPath);
+  const OffsetTable offsets = OffsetTable::Load(offsetPath);
+  fb.stage(int64_t(offsets.byteSize()));
+  // An offset file without the S x S entries fails at its first missing
+  // entry, as the pass would.
+  const uint64_t entries = uint64_t(s) * s;
+  if (offsets.byteSize() / 4 < entries) offsets.at(offsets.byteSize() / 4);
+  std::optional<SegmentGroups> groups;
+  if (grid.width() >= n && grid.height() >= n) groups = SegmentGroups::Of(offsets, entries, source.size());
+  if (!groups) return WriteLevelInOrder(levelPath, offsets, grid, n, skipFlatSegments, fb);
+
+  // Each stored segment ends with the values of the last entry naming it
+  // that is written; with skipFlatSegments an entry is skipped when the
+  // segment is flat at that moment: as stored, or as the last written entry
+  // left it.
+  const NormalLookup normal(n, threads);
+  std::vector<uint8_t> written(entries, 0);
+  NewFileBeside file = RewriteSegments(
+      source, *groups,
+      [&](uint8_t* segment, std::span<const uint32_t> named) {
+        uint32_t last = kNoEntry;
+        bool flat = skipFlatSegments && IsFlatSegment(segment + kElevationField);
+        for (const uint32_t i : named) {
+          if (skipFlatSegments && flat) continue;
+          written[i] = 1;
+          last = i;
+          if (skipFlatSegments) flat = WritesFlat(grid, n, i);
+        }
+        if (last != kNoEntry) WriteEntryPosts(segment, grid, n, last, normal);
+      },
+      threads);
+  bool any = false;
+  for (uint64_t i = 0; i < entries; ++i)
+    if (written[i]) {
+      any = true;
+      fb.stagePosition(int64_t(4 * (i + 1)));
+    }
+  if (!any) file.discard();
+  return file;
+}
+
+void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
+                bool skipFlatSegments, Feedback& fb) {
+  WriteLevelBeside(levelPath, offsetPath, grid, n, skipFlatSegments, fb).commit();
 }
 
 }  // namespace tessaret

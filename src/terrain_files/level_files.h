@@ -21,6 +21,7 @@
 #include <string>
 
 #include "core/feedback.h"
+#include "core/file_io.h"
 #include "core/grids.h"
 
 namespace tessaret {
@@ -126,5 +127,12 @@ TTextureGrid ReadLevelTextures(const fs::path& levelPath, const fs::path& offset
 // after every written segment. The offset file is only read.
 void WriteLevel(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
                 bool skipFlatSegments, Feedback& fb);
+// WriteLevel up to its flush: the new level file is written beside the old
+// one and returned uncommitted (empty when no segment was written). When the
+// grid covers the level and its stored segments lie inside the file without
+// overlapping, the segments are done on `threads` threads (0: every core)
+// with the same bytes as in order.
+NewFileBeside WriteLevelBeside(const fs::path& levelPath, const fs::path& offsetPath, const TSrtmGrid& grid, int n,
+                               bool skipFlatSegments, Feedback& fb, int threads = 0);
 
 }  // namespace tessaret

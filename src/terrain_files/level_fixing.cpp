@@ -1,10 +1,13 @@
 #include "terrain_files/level_fixing.h"
 
+#include <optional>
+#include <vector>
+
 #include "core/file_io.h"
 #include "core/numbers.h"
+#include "integration/vertex_normals.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/level_image.h"
-#include "terrain_files/normal_grids.h"
 
 namespace tessaret {
 
@@ -16,9 +19,9 @@ struct LevelFiles {
   OffsetTable offsets;
 };
 
-LevelFiles OpenLevel(const Paths& paths, const std::string& n, Feedback& fb) {
+LevelFiles OpenLevel(const Paths& paths, const std::string& n, LevelAccess access, Feedback& fb) {
   const std::string levelName = paths.TerrainDir + "THEATER.L" + n;
-  LevelFiles files{LevelImage::Load(paths.native(levelName), LevelAccess::Write),
+  LevelFiles files{LevelImage::Load(paths.native(levelName), access),
                    OffsetTable::Load(paths.native(OffsetFileName(levelName, n)))};
   fb.log("num L" + n + " Records: " + IntToStr(int64_t(files.level.size() / kPostRecordSize)));
   return files;
@@ -31,12 +34,61 @@ void ShowSegmentRow(uint64_t entry, int s, Feedback& fb) {
 
 }  // namespace
 
-void NormalFix(MeshState& mesh, const Paths& paths, int n, const std::string& level, Feedback& fb) {
+namespace {
+
+// Azimuth and slope bytes of offset entry i's posts into `segment`, from the
+// file-order grid F: grid post [c][n - 1 - r] is F[r][c], so its y + 1
+// neighbour is F[r - 1][c] and its x + 1 neighbour F[r][c + 1].
+void WriteEntryNormals(uint8_t* segment, const TSrtmGrid& f, int n, uint32_t i, const NormalLookup& normal) {
+  const int s = n >> 4, r0 = int(i / uint32_t(s)) * kSegmentSide, c0 = int(i % uint32_t(s)) * kSegmentSide;
+  for (int t = 0; t < kSegmentSide; ++t) {
+    const int r = r0 + t;
+    const int16_t* row = f[r];
+    const bool interiorRow = r > 0 && r < n - 1;
+    for (int o = 0; o < kSegmentSide; ++o) {
+      const int c = c0 + o;
+      const PostNormal q = interiorRow && c > 0 && c < n - 1
+                               ? normal(int(f[r - 1][c]) - f[r + 1][c], int(row[c - 1]) - row[c + 1])
+                               : PostNormal{};
+      uint8_t* p = segment + kPostRecordSize * (kSegmentSide * t + o);
+      p[kAzimuthField] = q.azimuth;
+      p[kSlopeField] = q.slope;
+    }
+  }
+}
+
+// The write of the normals entry by entry, on the level image: for layouts
+// where segments overlap or run past the end of the file.
+NewFileBeside SaveNormalsInOrder(const fs::path& levelPath, const OffsetTable& offsets, const TSrtmGrid& f, int n,
+                                 const NormalLookup& normal) {
+  const int s = n >> 4;
+  LevelImage level = LevelImage::Load(levelPath, LevelAccess::Write);
+  std::vector<uint8_t> normals(kSegmentBytes);
+  for (uint64_t i = 0; i < offsets.entriesUntilEnd(); ++i) {
+    const SegmentRef seg{i, offsets.at(i)};
+    const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
+    WriteEntryNormals(normals.data(), f, n, uint32_t(i), normal);
+    for (int j = 0; j < kSegmentPosts; ++j) {
+      const int16_t elevation = f[r0 + j / kSegmentSide][c0 + j % kSegmentSide];
+      const uint8_t* q = normals.data() + kPostRecordSize * j;
+      const uint64_t record = seg.offset + uint64_t(kPostRecordSize) * j;
+      PutU16(level.write(seg, record + kElevationField, 2), uint16_t(elevation));
+      level.read(seg, record + kBandField, 1);  // the band code is read over, not written
+      uint8_t* p = level.write(seg, record + kAzimuthField, 2);
+      p[0] = q[kAzimuthField];
+      p[1] = q[kSlopeField];
+    }
+  }
+  return level.saveBeside();
+}
+
+// NormalFix up to its flush; the new level file is returned uncommitted.
+NewFileBeside NormalFixBeside(MeshState& mesh, const Paths& paths, int n, const std::string& level, Feedback& fb) {
   const int s = n >> 4;
   fb.log("L" + level + "NormalFix...");
   fb.log("Loading L" + level + " elevations...");
   mesh.GridWidth = mesh.GridHeight = n;
-  LevelFiles files = OpenLevel(paths, level, fb);
+  LevelFiles files = OpenLevel(paths, level, LevelAccess::Read, fb);
   mesh.HighestElevation = mesh.LowestElevation = 100;
   files.offsets.requireAtMost(uint64_t(s) * s, n);
 
@@ -50,39 +102,36 @@ void NormalFix(MeshState& mesh, const Paths& paths, int n, const std::string& le
          IntToStr(uint16_t(mesh.LowestElevation)));
 
   fb.log("Fixing L" + level + " normals...");
-  const NormalGrids normals = ComputeNormalGridsInFileOrder(f, n);
-
+  const NormalLookup normal(n);
   fb.log("Saving L" + level + " normals...");
-  for (uint64_t i = 0; i < files.offsets.entriesUntilEnd(); ++i) {
-    const SegmentRef seg{i, files.offsets.at(i)};
-    const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
-    uint8_t* whole = files.level.writableWithin(seg.offset, kSegmentBytes);
-    for (int j = 0; j < kSegmentPosts; ++j) {
-      const int r = r0 + j / kSegmentSide, c = c0 + j % kSegmentSide;
-      const uint8_t azimuth = normals.azimuth[r][c], slope = normals.slope[r][c];
-      if (whole) {
-        uint8_t* p = whole + kPostRecordSize * j;
-        PutU16(p + kElevationField, uint16_t(f[r][c]));
-        p[kAzimuthField] = azimuth;
-        p[kSlopeField] = slope;
-        continue;
-      }
-      const uint64_t record = seg.offset + uint64_t(kPostRecordSize) * j;
-      PutU16(files.level.write(seg, record + kElevationField, 2), uint16_t(f[r][c]));
-      files.level.read(seg, record + kBandField, 1);  // the band code is read over, not written
-      uint8_t* p = files.level.write(seg, record + kAzimuthField, 2);
-      p[0] = azimuth;
-      p[1] = slope;
-    }
-  }
-  files.level.save();
+  // Every entry writes back the elevations it read, which are the stored
+  // ones, keeps the band code and writes its normals; so with a plain layout
+  // a stored segment ends with the normals of the last entry naming it.
+  const uint64_t entries = files.offsets.entriesUntilEnd();
+  const std::optional<SegmentGroups> groups = SegmentGroups::Of(files.offsets, entries, files.level.size());
+  NewFileBeside file =
+      groups ? RewriteSegments(LevelSource::Open(files.level.path()), *groups,
+                               [&](uint8_t* segment, std::span<const uint32_t> named) {
+                                 WriteEntryNormals(segment, f, n, named.back(), normal);
+                               })
+             : SaveNormalsInOrder(files.level.path(), files.offsets, f, n, normal);
   mesh.grid = std::move(f);
   fb.overallStep();
   fb.stagePosition(0);
+  return file;
+}
+
+}  // namespace
+
+void NormalFix(MeshState& mesh, const Paths& paths, int n, const std::string& level, Feedback& fb) {
+  NormalFixBeside(mesh, paths, n, level, fb).commit();
 }
 
 void FixNormals(MeshState& mesh, const Paths& paths, Feedback& fb) {
-  for (int k = 0; k <= 5; ++k) NormalFix(mesh, paths, 4096 >> k, IntToStr(k), fb);
+  // Each level is flushed and put in place while the next one is made.
+  CommitQueue commits;
+  for (int k = 0; k <= 5; ++k) commits.add(NormalFixBeside(mesh, paths, 4096 >> k, IntToStr(k), fb));
+  commits.finish();
 }
 
 void SetLevelTexture(MeshState& mesh, const Paths& paths, int n, const std::string& level, Feedback& fb) {
@@ -90,7 +139,7 @@ void SetLevelTexture(MeshState& mesh, const Paths& paths, int n, const std::stri
   fb.log("SetL" + level + "Texture...");
   fb.log("Loading L" + level + " elevations...");
   mesh.GridWidth = mesh.GridHeight = n;
-  LevelFiles files = OpenLevel(paths, level, fb);
+  LevelFiles files = OpenLevel(paths, level, LevelAccess::Write, fb);
   fb.stage(int64_t(files.offsets.byteSize()));
   for (uint64_t i = 0; i < files.offsets.entriesUntilEnd(); ++i) {
     ShowSegmentRow(i, s, fb);

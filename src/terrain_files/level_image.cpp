@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -12,6 +15,8 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/parallel.h"
+#include "terrain_files/level_files.h"
 
 namespace tessaret {
 
@@ -125,8 +130,120 @@ uint8_t* LevelImage::write(const SegmentRef& seg, uint64_t pos, uint64_t width) 
   return data_ + pos;
 }
 
-void LevelImage::save() const {
-  if (changed_) WriteFileAtomic(path_, std::span<const uint8_t>(data_, size_));
+void LevelImage::save() const { saveBeside().commit(); }
+
+NewFileBeside LevelImage::saveBeside() const {
+  if (!changed_) return {};
+  NewFileBeside file(path_);
+  file.writeAt(0, std::span<const uint8_t>(data_, size_));
+  return file;
+}
+
+LevelSource LevelSource::Open(const fs::path& path) {
+  LevelSource l;
+  l.path_ = path;
+  l.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (l.fd_ < 0) throw FileError("open", path.string(), std::strerror(errno));
+  struct stat st {};
+  if (::fstat(l.fd_, &st) != 0) throw FileError("seek", path.string(), std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is not an ordinary file");
+  l.size_ = uint64_t(st.st_size);
+  return l;
+}
+
+LevelSource::~LevelSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LevelSource::readAt(uint64_t pos, std::span<uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(pos + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError("read", path_.string(), std::strerror(errno));
+    if (n == 0)
+      throw FileError("read", path_.string(),
+                      "the file ends at " + Num(pos + done) + " bytes, before " + Num(pos + out.size()));
+    done += std::size_t(n);
+  }
+}
+
+std::optional<SegmentGroups> SegmentGroups::Of(const OffsetTable& offsets, uint64_t entries, uint64_t levelSize) {
+  if (entries > UINT32_MAX || entries * 4 > offsets.byteSize()) return std::nullopt;
+  // Offset in the high half, entry in the low: sorting gives the stored
+  // segments in file order and their entries in entry order.
+  std::vector<uint64_t> keys(entries);
+  for (uint64_t i = 0; i < entries; ++i) keys[i] = uint64_t(offsets.at(i)) << 32 | i;
+  std::sort(keys.begin(), keys.end());
+  SegmentGroups g;
+  g.entries_.reserve(entries);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const uint64_t offset = keys[k] >> 32;
+    if (k == 0 || offset != g.offsets_.back()) {
+      if (offset + kSegmentBytes > levelSize) return std::nullopt;
+      if (k > 0 && offset < g.offsets_.back() + kSegmentBytes) return std::nullopt;  // overlapping segments
+      g.offsets_.push_back(offset);
+      g.first_.push_back(uint32_t(k));
+    }
+    g.entries_.push_back(uint32_t(keys[k]));
+  }
+  g.first_.push_back(uint32_t(keys.size()));
+  return g;
+}
+
+namespace {
+
+constexpr uint64_t kPieceBytes = 1 << 20;
+
+// Where the pieces of a pass over a level file of `size` bytes begin, about
+// kPieceBytes apart and never inside a stored segment; the last element is
+// `size`.
+std::vector<uint64_t> PieceBounds(const SegmentGroups& groups, uint64_t size) {
+  std::vector<uint64_t> bounds{0};
+  uint64_t freeFrom = 0;  // the end of the last segment passed
+  auto cutBefore = [&](uint64_t limit) {
+    while (limit - bounds.back() > kPieceBytes) bounds.push_back(std::max(bounds.back() + kPieceBytes, freeFrom));
+  };
+  for (std::size_t g = 0; g < groups.count(); ++g) {
+    cutBefore(groups.offset(g));
+    freeFrom = groups.offset(g) + kSegmentBytes;
+  }
+  cutBefore(size);
+  if (size > bounds.back()) bounds.push_back(size);
+  return bounds;
+}
+
+}  // namespace
+
+NewFileBeside RewriteSegments(const LevelSource& source, const SegmentGroups& groups, const SegmentRewrite& rewrite,
+                              int threads) {
+  const std::vector<uint64_t> bounds = PieceBounds(groups, source.size());
+  const std::size_t pieces = bounds.size() - 1;
+  std::vector<std::size_t> firstGroup(bounds.size());  // the first group at or after each bound
+  for (std::size_t p = 0, g = 0; p < bounds.size(); ++p) {
+    while (g < groups.count() && groups.offset(g) < bounds[p]) ++g;
+    firstGroup[p] = g;
+  }
+  NewFileBeside file(source.path());
+  std::atomic<std::size_t> next{0};
+  threads = WorkerThreads(threads, (long long)pieces);
+  // One worker per thread, each with a buffer of its own, taking the next piece.
+  ForEachTask(threads, threads, [&](long long) {
+    std::vector<uint8_t> buffer;
+    for (std::size_t p; (p = next.fetch_add(1)) < pieces;) {
+      try {
+        buffer.resize(bounds[p + 1] - bounds[p]);
+        source.readAt(bounds[p], buffer);
+        for (std::size_t g = firstGroup[p]; g < firstGroup[p + 1]; ++g)
+          rewrite(buffer.data() + (groups.offset(g) - bounds[p]), groups.entries(g));
+        file.writeAt(bounds[p], buffer);
+      } catch (...) {
+        next = pieces;  // the other workers stop too
+        throw;
+      }
+    }
+  });
+  return file;
 }
 
 }  // namespace tessaret

@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/feedback.h"
+#include "core/file_io.h"
 #include "core/grids.h"
 
 namespace tessaret {
@@ -81,6 +85,9 @@ class LevelImage {
   bool changed() const { return changed_; }
   // Writes the level file back (atomically) when anything was written.
   void save() const;
+  // The same up to the flush: the new file written beside the old one,
+  // uncommitted; empty when nothing was written.
+  NewFileBeside saveBeside() const;
 
  private:
   LevelImage() = default;
@@ -94,6 +101,63 @@ class LevelImage {
   bool writable_ = false;
   bool changed_ = false;
 };
+
+// A level file opened for reading whole ranges.
+class LevelSource {
+ public:
+  static LevelSource Open(const fs::path& path);  // FileError("open"/"seek")
+  LevelSource(LevelSource&& o) noexcept : path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)), size_(o.size_) {}
+  LevelSource& operator=(LevelSource&&) = delete;
+  ~LevelSource();
+
+  const fs::path& path() const { return path_; }
+  uint64_t size() const { return size_; }
+  // Bytes [pos, pos + out.size()); FileError("read") when the file ends first.
+  void readAt(uint64_t pos, std::span<uint8_t> out) const;
+
+ private:
+  LevelSource() = default;
+  fs::path path_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// The stored segments named by the first entries of an offset file, grouped
+// by offset, for a layout in which every segment lies wholly inside the
+// level file and two stored segments either coincide (a shared segment) or
+// do not overlap at all. Then the fields that a pass writes into one stored
+// segment depend only on that segment and the entries naming it, whatever
+// the other segments hold, so the segments can be done in any order.
+class SegmentGroups {
+ public:
+  // Nullopt when the first `entries` entries of `offsets` (all present) do
+  // not have such a layout in a level file of `levelSize` bytes.
+  static std::optional<SegmentGroups> Of(const OffsetTable& offsets, uint64_t entries, uint64_t levelSize);
+
+  std::size_t count() const { return offsets_.size(); }
+  uint64_t offset(std::size_t g) const { return offsets_[g]; }  // ascending
+  // The entries naming stored segment g, in entry order.
+  std::span<const uint32_t> entries(std::size_t g) const {
+    return std::span<const uint32_t>(entries_).subspan(first_[g], first_[g + 1] - first_[g]);
+  }
+
+ private:
+  std::vector<uint64_t> offsets_;
+  std::vector<uint32_t> first_;    // group g's entries are entries_[first_[g] … first_[g + 1])
+  std::vector<uint32_t> entries_;
+};
+
+// Rewrites one stored segment in place (kSegmentBytes at `segment`), given
+// the entries naming it in entry order.
+using SegmentRewrite = std::function<void(uint8_t* segment, std::span<const uint32_t> entries)>;
+
+// Makes the new level file beside `source` in one pass over it: every byte
+// is the old file's, except that each stored segment of `groups` goes
+// through `rewrite` first. The file is done in pieces of about a megabyte on
+// `threads` threads (0: every core), so `rewrite` runs for different groups
+// at the same time. Returns the new file uncommitted.
+NewFileBeside RewriteSegments(const LevelSource& source, const SegmentGroups& groups, const SegmentRewrite& rewrite,
+                              int threads = 0);
 
 // Reads the elevations of every entry of `offsets` into the file-order grid
 // `fileOrder` F[r][c] and/or the grid-order grid `gridOrder` G[c][n-1-r]

@@ -110,6 +110,35 @@ TEST(VertexNormals, WholeGridIsTheSameForEveryThreadCount) {
   }
 }
 
+// Large levels take their normals from a table of small differences and
+// compute the rest; both must equal the post-by-post computation, for
+// differences inside and outside the table and at its edge.
+TEST(VertexNormals, WholeGridOfALargeLevelEqualsComputePostNormalAtEveryPost) {
+  for (int n : {48, 1024}) {
+    TSrtmGrid g(n, n);
+    uint32_t seed = 1;
+    for (int x = 0; x < n; ++x)
+      for (int y = 0; y < n; ++y) {
+        // Bands of level ground, gentle slopes, differences around the
+        // table's reach of 255, and steep slopes.
+        const int spread[] = {1, 40, 300, 30000};
+        seed = seed * 134775813u + 1;
+        g[x][y] = int16_t(int((seed >> 8) % uint32_t(spread[(x / 16) % 4])) - spread[(x / 16) % 4] / 2);
+      }
+    TNormalGrid azimuth, slope;
+    ComputeNormalGrids(g, n, azimuth, slope);
+    for (int x = 0; x < n; ++x)
+      for (int y = 0; y < n; ++y) {
+        const PostNormal p = ComputePostNormal(g, x, y, n);
+        ASSERT_EQ(azimuth[x][y], p.azimuth) << n << ": " << x << "," << y;
+        ASSERT_EQ(slope[x][y], p.slope) << n << ": " << x << "," << y;
+      }
+  }
+  const NormalLookup lookup(4096, 3);
+  for (int a : {-256, -255, -1, 0, 1, 254, 255, 256})
+    for (int b : {-256, -255, 0, 255, 256}) EXPECT_EQ(lookup(a, b), NormalFromDifferences(a, b, 4096)) << a << ", " << b;
+}
+
 TEST(VertexNormals, WholeGridRefusesAGridSmallerThanN) {
   TNormalGrid azimuth, slope;
   EXPECT_THROW(ComputeNormalGrids(TSrtmGrid(8, 7), 8, azimuth, slope), std::invalid_argument);

@@ -1,0 +1,64 @@
+// Pure per-item work spread over threads. The callers make each item's
+// result independent of the others, so any thread count gives the same
+// bytes as one.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tessaret {
+
+// Threads to use for `requested` (0 or less: one per core), at most `items`
+// and at least 1.
+inline int WorkerThreads(int requested, long long items) {
+  int threads = requested > 0 ? requested : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (items < threads) threads = static_cast<int>(std::max(1LL, items));
+  return threads;
+}
+
+// Runs task(k) for every k in [0, count) on `threads` threads (0: one per
+// core), each thread taking the next k that is left. The first exception of
+// any task is raised here once every thread has ended; the tasks not yet
+// started when it happened are not run.
+template <class Task>
+void ForEachTask(long long count, int threads, Task task) {
+  threads = WorkerThreads(threads, count);
+  if (threads == 1) {
+    for (long long k = 0; k < count; ++k) task(k);
+    return;
+  }
+  std::atomic<long long> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    for (long long k; (k = next.fetch_add(1)) < count;) {
+      try {
+        task(k);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure) failure = std::current_exception();
+        next = count;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Runs slice(begin, end) over [0, count) cut into `threads` contiguous
+// slices (0: one per core), one thread each; failures as ForEachTask.
+template <class Slice>
+void ForSlices(long long count, int threads, Slice slice) {
+  threads = WorkerThreads(threads, count);
+  ForEachTask(threads, threads, [&](long long k) { slice(count * k / threads, count * (k + 1) / threads); });
+}
+
+}  // namespace tessaret
