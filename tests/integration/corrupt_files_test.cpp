@@ -172,6 +172,22 @@ TEST(CorruptInstallation, DamagedObjectiveFilesChangeNoLevel) {
   }
 }
 
+// The body reader on its own trusts the side it is given: Integrate checks it
+// first, but a side of 0 divides by zero and a side the bytes cannot hold
+// allocates N0 x N0 posts before the first row is found missing. Disabled
+// until the reader checks the side against the bytes itself.
+TEST(CorruptInstallerMesh, DISABLED_BodyReaderRefusesASideTheBytesCannotHold) {
+  for (const uint32_t n0 : {0u, 0x80000000u, 65536u}) {
+    SCOPED_TRACE(n0);
+    const Bytes bytes = MeshHeader(n0, 64);
+    const ChildOutcome out = testing::RunWithMemoryLimit([&] {
+      RecordingFeedback fb;
+      ReadInstallerMeshBody(bytes, n0, "terrain.dat", fb);
+    });
+    EXPECT_EQ(out.kind, ChildOutcome::Kind::FileError) << testing::KindName(out.kind) << ": " << out.message;
+  }
+}
+
 // Class data whose counts and indices point outside the tables: the lookups
 // report the problem instead of reading outside them.
 TEST(CorruptClassData, RecordsPointingOutsideTheTablesAreReportedNotRead) {
