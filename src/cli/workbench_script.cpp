@@ -60,10 +60,17 @@ std::vector<std::string> SplitScriptLine(const std::string& line) {
 
 std::vector<CommandCall> ReadScript(const std::string& path) {
   std::vector<CommandCall> calls;
-  for (const std::string& line : ReadLines(path)) {
-    const auto words = SplitScriptLine(line);
-    if (words.empty()) continue;
-    for (auto& c : SplitCommandCalls(words)) calls.push_back(std::move(c));
+  const std::vector<std::string> lines = ReadLines(path);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A bad line is refused with the script and line number, so that it can
+    // be found in a long script.
+    try {
+      const auto words = SplitScriptLine(lines[i]);
+      if (words.empty()) continue;
+      for (auto& c : SplitCommandCalls(words)) calls.push_back(std::move(c));
+    } catch (const UsageError& e) {
+      throw UsageError(path + ", line " + std::to_string(i + 1) + ": " + e.what());
+    }
   }
   return calls;
 }

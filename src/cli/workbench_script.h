@@ -18,7 +18,8 @@ struct CommandCall {
 std::vector<CommandCall> SplitCommandCalls(const std::vector<std::string>& words);
 // Words of one script line: blanks separate, double quotes group, '#' outside quotes ends the line.
 std::vector<std::string> SplitScriptLine(const std::string& line);
-// One call per non-empty line; FileError when the file cannot be read.
+// One call per non-empty line; FileError when the file cannot be read,
+// UsageError naming the file and line for a line that is not a call.
 std::vector<CommandCall> ReadScript(const std::string& path);
 
 }  // namespace tessaret
