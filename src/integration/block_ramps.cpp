@@ -5,6 +5,9 @@
 namespace tessaret {
 
 bool RampsFit(const PostBlock& b, int n) {
+  // A footprint whose corners wrapped in 16-bit arithmetic (an objective far
+  // outside the theater) comes out inverted; its edges lie outside the grid.
+  if (b.x0 > b.x3 || b.y0 > b.y3) return false;
   return b.x0 - kRampWidth >= 0 && b.y0 - kRampWidth >= 0 && b.x3 + kRampWidth < n && b.y3 + kRampWidth < n;
 }
 

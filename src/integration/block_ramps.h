@@ -33,7 +33,8 @@ inline constexpr std::array<BlockCorner, 4> kBlockCorners = {BlockCorner::XMinus
 inline constexpr int kRampWidth = 4;
 
 // True when every post that the ramps and fills read or write lies in an
-// n x n grid: x0 - 4 >= 0, y0 - 4 >= 0, x3 + 4 < n, y3 + 4 < n.
+// n x n grid: x0 <= x3, y0 <= y3, x0 - 4 >= 0, y0 - 4 >= 0, x3 + 4 < n,
+// y3 + 4 < n.
 bool RampsFit(const PostBlock& block, int n);
 
 // One ramp post as it was written: where, the value (16-bit), and the

@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
 #include "fixtures/memory_limit.h"
+#include "integration/block_ramps.h"
 #include "integration/integrate.h"
 #include "integration/objective_data.h"
 #include "integration/objective_relocation.h"
@@ -52,7 +53,10 @@ struct Case {
 // Runs Apply's integration in a memory-limited child. A failure that is a
 // SilentAbort counts as UsageError (the run showed its own message first);
 // the level files are checked in the child after any failure.
-ChildOutcome RunSpoiled(const SmallTheater& th, std::string& shown) {
+ChildOutcome RunSpoiled(const SmallTheater& th) {
+  // 1 GB leaves room for the worker threads of the level writer; the damaged
+  // meshes below claim 8 GB and more.
+  constexpr uint64_t kBudget = uint64_t{1} << 30;
   return testing::RunWithMemoryLimit([&] {
     RunOptions options;
     options.noWait = true;
@@ -77,7 +81,7 @@ ChildOutcome RunSpoiled(const SmallTheater& th, std::string& shown) {
       levelsKept();
       throw;
     }
-  });
+  }, kBudget);
 }
 
 TEST(CorruptInstallation, DamagedInstallerMeshChangesNoLevel) {
@@ -105,8 +109,7 @@ TEST(CorruptInstallation, DamagedInstallerMeshChangesNoLevel) {
     SCOPED_TRACE(c.name);
     SmallTheater th;
     const fs::path named = c.spoil(th);
-    std::string shown;
-    const ChildOutcome out = RunSpoiled(th, shown);
+    const ChildOutcome out = RunSpoiled(th);
     EXPECT_EQ(out.kind, c.kind) << testing::KindName(out.kind) << ": " << out.message;
     // Errors name files as the program knows them (Windows-style below ExeDir).
     EXPECT_NE(out.message.find(c.kind == ChildOutcome::Kind::FileError ? named.filename().string()
@@ -165,8 +168,7 @@ TEST(CorruptInstallation, DamagedObjectiveFilesChangeNoLevel) {
     SCOPED_TRACE(c.name);
     SmallTheater th;
     const fs::path named = c.spoil(th);
-    std::string shown;
-    const ChildOutcome out = RunSpoiled(th, shown);
+    const ChildOutcome out = RunSpoiled(th);
     EXPECT_EQ(out.kind, c.kind) << testing::KindName(out.kind) << ": " << out.message;
     EXPECT_NE(out.message.find(named.filename().string()), std::string::npos) << out.message;
   }
@@ -185,6 +187,32 @@ TEST(CorruptInstallerMesh, DISABLED_BodyReaderRefusesASideTheBytesCannotHold) {
       ReadInstallerMeshBody(bytes, n0, "terrain.dat", fb);
     });
     EXPECT_EQ(out.kind, ChildOutcome::Kind::FileError) << testing::KindName(out.kind) << ": " << out.message;
+  }
+}
+
+// Objective records far outside the theater: their footprints wrap in
+// 16-bit arithmetic and come out inverted. They must change nothing outside
+// the grid (and here, with the whole footprint outside, nothing at all).
+TEST(CorruptObjectiveRecords, FootprintsThatWrapAroundAreNotRamped) {
+  constexpr int n = 64;
+  ObjectiveClassData data;
+  RecordingFeedback fb;
+  Bytes ocd(2 + kClassRecordSize, 0);  // class id 0: one feature at offset 0
+  ParseClassFile(ocd, "falcon4.ocd", data, fb);
+  data.featureBytes.assign(2 + kFeatureRecordSize, 0);
+  EXPECT_FALSE(RampsFit({32760, 10, -32760, 20}, n));
+  EXPECT_FALSE(RampsFit({10, 32760, 20, -32760}, n));
+  // x = 8191 km puts the post at 32764, and the footprint's end wraps to a
+  // negative column; y = 16384 km wraps the same way in the other direction.
+  for (const auto& [x, y] : std::vector<std::pair<uint16_t, uint16_t>>{{8191, 5}, {5, 16384}, {8191, 16384}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    const ChildOutcome out = testing::RunWithMemoryLimit([&] {
+      TSrtmGrid g(n, n, 50);
+      SettleObjective(g, data, ObjectivePostX(x), ObjectivePostY(y, n), 100, n, fb);
+      for (int16_t v : g.values())
+        if (v != 50) throw std::logic_error("a post inside the grid changed");
+    });
+    EXPECT_EQ(out.kind, ChildOutcome::Kind::Returned) << testing::KindName(out.kind) << ": " << out.message;
   }
 }
 
