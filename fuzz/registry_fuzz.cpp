@@ -1,5 +1,7 @@
 // Registry files: a file of the input's bytes read, looked up, changed and
-// saved, and the saved file read again.
+// saved; the saved file must read back the values written.
+#include <cstdlib>
+
 #include "fuzz_input.h"
 #include "platform/registry.h"
 
@@ -15,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     reg.readString(key, "baseDir");
     reg.readString("Software", "");
     reg.keyExists(key);
-    reg.writeString(key, "baseDir", "C:\\Games\\F4 \"new\"\\");
+    const std::string written = "C:\\Games\\F4 \"new\"\\ caf\xC3\xA9";
+    reg.writeString(key, "baseDir", written);
     reg.writeString("Software\\Other", "", "x");
     reg.save();
-    RegistryFile::Load(dir / "system.reg").readString(key, "baseDir");
+    const RegistryFile again = RegistryFile::Load(dir / "system.reg");
+    if (again.readString(key, "baseDir") != written || again.readString("Software\\Other", "") != "x") std::abort();
   });
   return 0;
 }
