@@ -1,6 +1,7 @@
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,35 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
   }
   bytes.resize(done);
   return bytes;
+}
+
+MappedFile MappedFile::Open(const fs::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) throw FileError("open", path.string(), Reason());
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) throw FileError("open", path.string(), Reason());
+  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is not an ordinary file");
+  MappedFile m;
+  if (st.st_size == 0) return m;
+  void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.fd, 0);
+  if (p == MAP_FAILED) throw FileError("read", path.string(), Reason());
+  m.data_ = static_cast<const uint8_t*>(p);
+  m.size_ = std::size_t(st.st_size);
+  return m;
+}
+
+MappedFile::MappedFile(MappedFile&& o) noexcept { *this = std::move(o); }
+
+MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
+  if (this == &o) return *this;
+  if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
+  data_ = std::exchange(o.data_, nullptr);
+  size_ = std::exchange(o.size_, 0);
+  return *this;
+}
+
+MappedFile::~MappedFile() {
+  if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
 }
 
 uint64_t FileSizeOf(const fs::path& path) {

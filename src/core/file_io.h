@@ -14,6 +14,22 @@ namespace fs = std::filesystem;
 
 // Reads a whole file; FileError("open"/"read") on failure.
 std::vector<uint8_t> ReadFileBytes(const fs::path& path);
+// A whole file mapped for reading, for large inputs that are only read:
+// no copy and no fresh memory. FileError as ReadFileBytes.
+class MappedFile {
+ public:
+  static MappedFile Open(const fs::path& path);
+  MappedFile(MappedFile&& o) noexcept;
+  MappedFile& operator=(MappedFile&& o) noexcept;
+  ~MappedFile();
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  MappedFile() = default;
+  const uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Size of a file; FileError("open") when it cannot be read.
 uint64_t FileSizeOf(const fs::path& path);
 

@@ -6,12 +6,16 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/parallel.h"
 #include "integration/objective_relocation.h"
 #include "integration/stop_run.h"
 #include "integration/terrain_repair.h"
@@ -203,50 +207,111 @@ TSrtmGrid HalveGrid(const TSrtmGrid& g) {
   return out;
 }
 
-uint32_t ReadInstallerMeshSize(const std::vector<uint8_t>& bytes, const std::string& path) {
+namespace {
+
+// The installer reader's statistics over a run of stored values, in file
+// order: every value is compared as a signed number with the two figures
+// taken as unsigned 16-bit numbers, and replaces the figure it exceeds or
+// falls below.
+struct MeshStatistics {
+  int16_t highest = 0, lowest = 0;
+};
+
+// The same for a slice of the run, taken apart so that slices can be
+// summed up in any thread and joined in file order.
+struct StatisticsSlice {
+  std::size_t count = 0;
+  int16_t largest = INT16_MIN, smallest = INT16_MAX;
+  bool negative = false;  // whether a negative value comes in the slice
+  int16_t lowestAtEnd = 0;  // then: the lowest figure at its end, whatever it was before
+};
+
+StatisticsSlice SumUpSlice(const uint8_t* values, std::size_t count) {
+  StatisticsSlice out;
+  out.count = count;
+  int16_t lowest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int16_t v = GetI16(values + 2 * i);
+    out.largest = std::max(out.largest, v);
+    out.smallest = std::min(out.smallest, v);
+    // A negative value falls below any figure that is not negative, and
+    // every value below a negative figure (65536 or more less, as unsigned),
+    // so from the first negative value on the figure no longer depends on
+    // what came before.
+    if (out.negative ? v < int(uint16_t(lowest)) : v < 0) lowest = v, out.negative = true;
+  }
+  out.lowestAtEnd = lowest;
+  return out;
+}
+
+MeshStatistics ReadMeshStatistics(std::span<const uint8_t> values, int threads) {
+  const std::size_t count = values.size() / 2;
+  if (count == 0) return {};
+  threads = WorkerThreads(threads, threads > 0 ? (long long)count : (long long)(count >> 16) + 1);
+  std::vector<StatisticsSlice> slices(threads);
+  ForEachTask(threads, threads, [&](long long k) {
+    const std::size_t begin = count * k / threads, end = count * (k + 1) / threads;
+    slices[k] = SumUpSlice(values.data() + 2 * begin, end - begin);
+  });
+  // Highest starts as the first value: unless that is negative (then no
+  // value exceeds it) it rises to the largest. Lowest starts at 0.
+  const int16_t first = GetI16(values.data());
+  MeshStatistics out{first, 0};
+  for (const StatisticsSlice& s : slices) {
+    if (first >= 0) out.highest = std::max(out.highest, s.largest);
+    // Without a negative value, a negative figure gives way to the slice's
+    // first value and then to anything smaller; a figure that is not
+    // negative only to smaller values.
+    if (s.negative) out.lowest = s.lowestAtEnd;
+    else if (s.count > 0) out.lowest = out.lowest < 0 ? s.smallest : std::min(out.lowest, s.smallest);
+  }
+  return out;
+}
+
+}  // namespace
+
+uint32_t ReadInstallerMeshSize(std::span<const uint8_t> bytes, const std::string& path) {
   if (bytes.size() < 8) throw FileError("read", path, "the file ends inside its 8-byte header");
   return GetU32(&bytes[4]);
 }
 
-InstallerMesh ReadInstallerMeshBody(const std::vector<uint8_t>& bytes, uint32_t n0, const std::string& path,
-                                    Feedback& fb) {
+InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0, const std::string& path,
+                                    Feedback& fb, int threads) {
   InstallerMesh mesh;
   mesh.n0 = n0;
   mesh.grid.resize(int(n0), int(n0));
   const std::size_t rowBytes = 2 * std::size_t(n0);
   const std::size_t body = bytes.size() - 8;
   const std::size_t wholeRows = body / rowBytes, rows = (body + rowBytes - 1) / rowBytes;
+  const std::size_t stored = std::min<std::size_t>(wholeRows, n0);
   auto value = [&](std::size_t r, uint32_t c) { return GetI16(&bytes[8 + r * rowBytes + 2 * c]); };
-  // Statistics: signed values compared with the two figures taken as
-  // unsigned 16-bit numbers, in file order, as the installer's reader does.
-  int16_t highest = wholeRows ? value(0, 0) : 0, lowest = 0;
-  // Rows are taken in bands so that the stores into the columns stay in cache.
-  constexpr std::size_t kBand = 64;
-  for (std::size_t r0 = 0; r0 < rows; r0 += kBand) {
-    const std::size_t r1 = std::min(rows, r0 + kBand), stored = std::min<std::size_t>(std::min(r1, wholeRows), n0);
-    for (std::size_t r = r0; r < stored; ++r)
-      for (uint32_t c = 0; c < n0; ++c) {
-        const int16_t v = value(r, c);
-        if (v > int(uint16_t(highest))) highest = v;
-        if (v < int(uint16_t(lowest))) lowest = v;
+
+  // Each thread stores a slice of the columns, taking the rows in bands so
+  // that the stores into its columns stay in cache.
+  ForSlices(n0, threads, [&](long long c0, long long c1) {
+    constexpr std::size_t kBand = 64;
+    for (std::size_t r0 = 0; r0 < stored; r0 += kBand) {
+      const std::size_t r1 = std::min(stored, r0 + kBand);
+      for (uint32_t c = uint32_t(c0); c < c1; ++c) {
+        int16_t* column = mesh.grid[c];
+        for (std::size_t r = r0; r < r1; ++r) column[r] = value(r, c);
       }
-    for (uint32_t c = 0; c < n0 && r0 < stored; ++c) {
-      int16_t* column = mesh.grid[c];
-      for (std::size_t r = r0; r < stored; ++r) column[r] = value(r, c);
     }
-    for (std::size_t r = r0; r < r1; ++r) {
-      if (r >= wholeRows)
-        throw FileError("read", path,
-                        "row " + IntToStr(int64_t(r)) + " is cut short by the end of the file (" +
-                            IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
-                            " bytes after an 8-byte header)");
-      if (r >= n0)
-        for (uint32_t c = 0; c < n0; ++c) fb.log(IntToStr(c) + ", " + IntToStr(int64_t(r)));
-      fb.stagePosition(int64_t(8 + (r + 1) * rowBytes));
-    }
+  });
+  const MeshStatistics stats = ReadMeshStatistics(bytes.subspan(8, stored * rowBytes), threads);
+  mesh.highest = stats.highest;
+  mesh.lowest = stats.lowest;
+
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r >= wholeRows)
+      throw FileError("read", path,
+                      "row " + IntToStr(int64_t(r)) + " is cut short by the end of the file (" +
+                          IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
+                          " bytes after an 8-byte header)");
+    if (r >= n0)
+      for (uint32_t c = 0; c < n0; ++c) fb.log(IntToStr(c) + ", " + IntToStr(int64_t(r)));
+    fb.stagePosition(int64_t(8 + (r + 1) * rowBytes));
   }
-  mesh.highest = highest;
-  mesh.lowest = lowest;
   return mesh;
 }
 
@@ -294,13 +359,15 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
 
   // The mesh.
   LogAndShow(fb, "Loading SRTM terrain...");
-  const std::vector<uint8_t> meshBytes = ReadFileBytes(paths.native(meshPath));
+  std::optional<MappedFile> meshFile = MappedFile::Open(paths.native(meshPath));
+  const std::span<const uint8_t> meshBytes = meshFile->bytes();
   fb.stage(int64_t(meshBytes.size()));
   const uint32_t n0 = ReadInstallerMeshSize(meshBytes, meshPath);
   LogLevelSizes(n0, fb);
   CheckTheaterFits(paths, theater, meshPath, meshBytes.size(), n0, fb);
   {
     InstallerMesh loaded = ReadInstallerMeshBody(meshBytes, n0, meshPath, fb);
+    meshFile.reset();  // nothing reads the mesh again
     ctx.mesh.grid = std::move(loaded.grid);
     ctx.mesh.HighestElevation = loaded.highest;
     ctx.mesh.LowestElevation = loaded.lowest;

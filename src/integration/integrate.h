@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,11 @@ struct InstallerMesh {
   int16_t lowest = 0;
 };
 // Reads the header only: N0; FileError when the file is shorter than it.
-uint32_t ReadInstallerMeshSize(const std::vector<uint8_t>& bytes, const std::string& path);
-// The body into a fresh N0 x N0 grid; the stage bar follows the file position
-// after each row. FileError at a last row that is cut short.
-InstallerMesh ReadInstallerMeshBody(const std::vector<uint8_t>& bytes, uint32_t n0, const std::string& path,
-                                    Feedback& fb);
+uint32_t ReadInstallerMeshSize(std::span<const uint8_t> bytes, const std::string& path);
+// The body into a fresh N0 x N0 grid, the columns spread over `threads`
+// threads (0: every core); the stage bar follows the file position after
+// each row. FileError at a last row that is cut short.
+InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0, const std::string& path,
+                                    Feedback& fb, int threads = 0);
 
 }  // namespace tessaret

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,46 @@ TEST(InstallerMesh, StatisticsAndRowsPastTheGrid) {
   EXPECT_EQ(fb.logLines()[0], "0, 16");
   EXPECT_EQ(fb.logLines()[15], "15, 16");
   EXPECT_THROW(ReadInstallerMeshSize(std::vector<uint8_t>(7), "m"), FileError);
+}
+
+// The statistics follow the installer's rule value by value in file order;
+// the mesh is read on several threads, which must come to the same figures.
+TEST(InstallerMesh, StatisticsOnAnyThreadCountAreThoseOfTheRuleInFileOrder) {
+  const uint32_t n = 32;
+  auto meshOf = [&](const std::function<int16_t(uint32_t)>& value) {
+    ByteWriter w;
+    w.i32(0);
+    w.i32(int32_t(n));
+    for (uint32_t i = 0; i < n * n; ++i) w.i16(value(i));
+    return w.bytes();
+  };
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> meshes = {
+      {"first value negative", meshOf([](uint32_t i) { return int16_t(i == 0 ? -5 : i % 700); })},
+      {"negative, then a rise and a fall", meshOf([](uint32_t i) { return int16_t(i == 100 ? -3 : i < 100 ? 50 : 900 - int(i % 800)); })},
+      {"only the last value negative", meshOf([&](uint32_t i) { return int16_t(i + 1 == n * n ? -1 : 10 + i % 50); })},
+      {"the extremes", meshOf([](uint32_t i) { return int16_t(i % 3 == 0 ? 32767 : i % 3 == 1 ? -32768 : 0); })},
+  };
+  uint32_t seed = 9;
+  for (int k = 0; k < 12; ++k)  // mostly ground, some sea below 0
+    meshes.push_back({"random " + std::to_string(k), meshOf([&](uint32_t) {
+                        seed = seed * 134775813u + 1;
+                        return int16_t(int((seed >> 12) % 400) - (k % 3 == 0 ? 5 : 40));
+                      })});
+  for (const auto& [what, bytes] : meshes) {
+    int16_t highest = GetI16(&bytes[8]), lowest = 0;
+    for (uint32_t i = 0; i < n * n; ++i) {
+      const int16_t v = GetI16(&bytes[8 + 2 * i]);
+      if (v > int(uint16_t(highest))) highest = v;
+      if (v < int(uint16_t(lowest))) lowest = v;
+    }
+    for (int threads : {1, 3, 7, 0}) {
+      RecordingFeedback fb;
+      const InstallerMesh mesh = ReadInstallerMeshBody(bytes, n, "m", fb, threads);
+      EXPECT_EQ(mesh.highest, highest) << what << ", " << threads << " threads";
+      EXPECT_EQ(mesh.lowest, lowest) << what << ", " << threads << " threads";
+      EXPECT_EQ(mesh.grid[5][3], GetI16(&bytes[8 + 2 * (3 * n + 5)])) << what;
+    }
+  }
 }
 
 TEST(LevelHalving, TakesEverySecondPost) {
