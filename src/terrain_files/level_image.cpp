@@ -193,16 +193,14 @@ std::optional<SegmentGroups> SegmentGroups::Of(const OffsetTable& offsets, uint6
 
 namespace {
 
-constexpr uint64_t kPieceBytes = 1 << 20;
-
 // Where the pieces of a pass over a level file of `size` bytes begin, about
-// kPieceBytes apart and never inside a stored segment; the last element is
+// `pieceBytes` apart and never inside a stored segment; the last element is
 // `size`.
-std::vector<uint64_t> PieceBounds(const SegmentGroups& groups, uint64_t size) {
+std::vector<uint64_t> PieceBounds(const SegmentGroups& groups, uint64_t size, uint64_t pieceBytes) {
   std::vector<uint64_t> bounds{0};
   uint64_t freeFrom = 0;  // the end of the last segment passed
   auto cutBefore = [&](uint64_t limit) {
-    while (limit - bounds.back() > kPieceBytes) bounds.push_back(std::max(bounds.back() + kPieceBytes, freeFrom));
+    while (limit - bounds.back() > pieceBytes) bounds.push_back(std::max(bounds.back() + pieceBytes, freeFrom));
   };
   for (std::size_t g = 0; g < groups.count(); ++g) {
     cutBefore(groups.offset(g));
@@ -216,8 +214,8 @@ std::vector<uint64_t> PieceBounds(const SegmentGroups& groups, uint64_t size) {
 }  // namespace
 
 NewFileBeside RewriteSegments(const LevelSource& source, const SegmentGroups& groups, const SegmentRewrite& rewrite,
-                              int threads) {
-  const std::vector<uint64_t> bounds = PieceBounds(groups, source.size());
+                              int threads, uint64_t pieceBytes) {
+  const std::vector<uint64_t> bounds = PieceBounds(groups, source.size(), std::max<uint64_t>(pieceBytes, 1));
   const std::size_t pieces = bounds.size() - 1;
   std::vector<std::size_t> firstGroup(bounds.size());  // the first group at or after each bound
   for (std::size_t p = 0, g = 0; p < bounds.size(); ++p) {

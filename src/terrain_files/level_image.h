@@ -153,11 +153,13 @@ using SegmentRewrite = std::function<void(uint8_t* segment, std::span<const uint
 
 // Makes the new level file beside `source` in one pass over it: every byte
 // is the old file's, except that each stored segment of `groups` goes
-// through `rewrite` first. The file is done in pieces of about a megabyte on
-// `threads` threads (0: every core), so `rewrite` runs for different groups
-// at the same time. Returns the new file uncommitted.
+// through `rewrite` first. The file is done in pieces of about `pieceBytes`
+// (never cutting a segment) on `threads` threads (0: every core), so
+// `rewrite` runs for different groups at the same time. Returns the new file
+// uncommitted.
+inline constexpr uint64_t kLevelPieceBytes = 1 << 20;
 NewFileBeside RewriteSegments(const LevelSource& source, const SegmentGroups& groups, const SegmentRewrite& rewrite,
-                              int threads = 0);
+                              int threads = 0, uint64_t pieceBytes = kLevelPieceBytes);
 
 // Reads the elevations of every entry of `offsets` into the file-order grid
 // `fileOrder` F[r][c] and/or the grid-order grid `gridOrder` G[c][n-1-r]

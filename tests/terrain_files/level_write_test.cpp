@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "../../bench/literal_level_files.h"
 #include "core/errors.h"
 #include "core/recording_feedback.h"
@@ -164,6 +166,74 @@ TEST(WriteLevel, InMemoryWriterLeavesTheBytesOfFieldByFieldWriting) {
     EXPECT_NE(bytes, b.level);
     EXPECT_EQ(fastFb.logLines(), literalFb.logLines());
   }
+}
+
+// A level of 128 posts per side whose stored segments neither overlap nor
+// run past the end, so that its segments are written in parallel: shared
+// segments named from far apart, flat ones of positive, zero and negative
+// elevations, loose bytes between segments and after the last.
+LevelBuilder PlainLevel() {
+  LevelBuilder b;
+  std::vector<uint32_t> stored;
+  for (int k = 0; k < 40; ++k) {
+    if (k % 9 == 4) b.level.resize(b.level.size() + 11, uint8_t(k));
+    if (k % 5 == 1) stored.push_back(b.addFlat(int16_t(k * 10)));
+    else if (k == 12) stored.push_back(b.addFlat(-3));
+    else if (k == 18) stored.push_back(b.addFlat(0));
+    else stored.push_back(b.addSegment([k](int j) { return PostRecord{uint32_t(k), int16_t(j * k % 300), 1, 2, 3}; }));
+  }
+  b.level.resize(b.level.size() + 4, 0xAB);
+  for (int i = 0; i < 64; ++i) b.entry(stored[(i * 17) % 40]);
+  return b;
+}
+
+// The grid over PlainLevel: hills, with the posts of some entries level
+// (so that a later entry naming the same segment finds it flat) or level
+// below 0.
+TSrtmGrid PlainGrid() {
+  TSrtmGrid g = Hills(128, 2);
+  for (int i : {1, 6, 22, 45, 50})
+    for (int j = 0; j < 256; ++j) g[16 * (i % 8) + j % 16][127 - (16 * (i / 8) + j / 16)] = int16_t(i == 45 ? -8 : 40 * i);
+  return g;
+}
+
+std::vector<std::tuple<int, std::string, int64_t>> Events(const RecordingFeedback& fb) {
+  std::vector<std::tuple<int, std::string, int64_t>> out;
+  for (const auto& e : fb.events()) out.emplace_back(int(e.kind), e.text, e.value);
+  return out;
+}
+
+TEST(WriteLevel, ParallelWriterLeavesTheBytesAndProgressOfFieldByFieldWriting) {
+  const TSrtmGrid g = PlainGrid();
+  const LevelBuilder b = PlainLevel();
+  for (bool skip : {false, true}) {
+    TempDir literal;
+    const auto literalPath = b.write(literal);
+    RecordingFeedback literalFb;
+    literal::WriteLevel(literalPath, literal / "THEATER.O2", g, 128, skip, literalFb);
+    const auto expected = ReadBytes(literalPath);
+    ASSERT_NE(expected, b.level);
+    for (int threads : {1, 4, 0}) {
+      SCOPED_TRACE(::testing::Message() << (skip ? "skip" : "write") << ", " << threads << " threads");
+      TempDir fast;
+      const auto fastPath = b.write(fast);
+      RecordingFeedback fastFb;
+      WriteLevelBeside(fastPath, fast / "THEATER.O2", g, 128, skip, fastFb, threads).commit();
+      EXPECT_EQ(ReadBytes(fastPath), expected);
+      EXPECT_EQ(Events(fastFb), Events(literalFb));
+    }
+  }
+}
+
+TEST(WriteLevel, NothingWrittenLeavesTheFileAndNoNewOne) {
+  TempDir dir;
+  LevelBuilder b;
+  for (int i = 0; i < 4; ++i) b.entry(b.addFlat(int16_t(10 * i)));
+  const auto path = b.write(dir);
+  RecordingFeedback fb;
+  NewFileBeside file = WriteLevelBeside(path, dir / "THEATER.O2", Hills(32), 32, true, fb);
+  EXPECT_TRUE(file.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(WriteLevel, FailsWithoutChangingTheLevelFile) {
