@@ -151,7 +151,11 @@ void TerminalFeedback::redraw(bool force) {
 void TerminalFeedback::message(const std::string& text, const std::string& caption) {
   clearDrawn();
   endProgressLine();
-  std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
+  // A box without a caption shows its text alone.
+  if (caption.empty())
+    std::fprintf(out_, "%s\n", text.c_str());
+  else
+    std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(out_);
   redraw(true);
 }

@@ -27,13 +27,15 @@ TEST(TerminalFeedback, LineModePrintsStatusAndTheUsualProgress) {
     fb.stage(10);
     fb.stagePosition(4);
     fb.message("Error! File missing: x", "Kelm - Tessaret");
+    fb.message("20032 j:100", "");
   }
   EXPECT_EQ(Captured(f),
             "Loading SRTM terrain...\n"
             "0...10...20...30...40...50...60...70...80...90...100 - done.\n"
             "Writing L0 elevations and normals...\n"
             "0...10...20...30...40\n"
-            "Kelm - Tessaret: Error! File missing: x\n");
+            "Kelm - Tessaret: Error! File missing: x\n"
+            "20032 j:100\n");
   std::fclose(f);
 }
 
