@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -134,8 +135,22 @@ void NewFileBeside::writeAt(uint64_t offset, std::span<const uint8_t> bytes) con
   if (!bytes.empty()) ::sync_file_range(fd_, off_t(offset), off_t(bytes.size()), SYNC_FILE_RANGE_WRITE);
 }
 
-void NewFileBeside::commit() {
-  if (fd_ < 0) return;
+HeldFile& HeldFile::operator=(HeldFile&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void NewFileBeside::commit() { commitHoldingTheOld(); }
+
+HeldFile NewFileBeside::commitHoldingTheOld() {
+  if (fd_ < 0) return {};
   auto fail = [&](const char* action, const std::string& why) {
     discard();
     throw FileError(action, path_.string(), why);
@@ -148,10 +163,12 @@ void NewFileBeside::commit() {
     throw FileError(action, path_.string(), why);
   };
   if (::close(std::exchange(fd_, -1)) != 0) failClosed("close");
+  HeldFile old(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));  // -1 when there is none
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) failClosed("replace");
   // Make the rename itself durable.
   Fd dir{::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);
+  return old;
 }
 
 struct CommitQueue::State {
@@ -161,6 +178,9 @@ struct CommitQueue::State {
   bool committing = false;
   bool closing = false;
   std::exception_ptr failure;
+  // Each replaced file is let go on a thread of its own while the next
+  // file is committed.
+  std::vector<std::jthread> releases;
   std::jthread worker;
 
   void run() {
@@ -176,7 +196,7 @@ struct CommitQueue::State {
       std::exception_ptr error;
       try {
         if (failedBefore) file.discard();
-        else file.commit();
+        else releases.emplace_back([old = file.commitHoldingTheOld()] {});
       } catch (...) {
         error = std::current_exception();
       }

@@ -39,6 +39,19 @@ uint64_t FileSizeOf(const fs::path& path);
 void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const fs::path& path, const std::string& text);
 
+// An open file, closed when dropped.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(int fd) : fd_(fd) {}
+  HeldFile(HeldFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  HeldFile& operator=(HeldFile&& o) noexcept;
+  ~HeldFile();
+
+ private:
+  int fd_ = -1;
+};
+
 // WriteFileAtomic in two steps, so that the flush of one file can overlap
 // the making of the next: the new file is written beside `path`
 // ("name.tmp-<pid>"), then commit() flushes it to disk and renames it into
@@ -62,6 +75,10 @@ class NewFileBeside {
   // durable; afterwards the object is empty. On failure the new file is
   // removed and `path` stays as it was.
   void commit();
+  // commit(), keeping the file it replaced open until the result is
+  // dropped: the blocks of a large file are freed at its last close, which
+  // can take as long as a flush and need not hold up what comes next.
+  HeldFile commitHoldingTheOld();
   // Removes the new file; `path` stays as it was.
   void discard();
 

@@ -1,12 +1,14 @@
 #include "terrain_files/level_files.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "integration/vertex_normals.h"
 #include "platform/drive_map.h"
 #include "terrain_files/level_image.h"
@@ -83,37 +85,71 @@ fs::path OffsetFileFor(const fs::path& levelPath, int level) {
   return MatchCase(p);
 }
 
+namespace {
+
+// The elevations of entry i (its segment at `elevations`) into the grids.
+void PlaceSegment(const uint8_t* elevations, uint64_t i, int n, TSrtmGrid* fileOrder, TSrtmGrid* gridOrder) {
+  const int s = SegmentsPerSide(n);
+  const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
+  // Row by row into the file-order grid, column by column into the
+  // grid-order one, so that the stores stay close together.
+  if (fileOrder)
+    for (int t = 0; t < kSegmentSide; ++t) {
+      int16_t* row = (*fileOrder)[r0 + t] + c0;
+      for (int o = 0; o < kSegmentSide; ++o) row[o] = GetI16(elevations + kPostRecordSize * (kSegmentSide * t + o));
+    }
+  if (gridOrder)
+    for (int o = 0; o < kSegmentSide; ++o) {
+      int16_t* column = (*gridOrder)[c0 + o] + (n - 1 - r0);
+      for (int t = 0; t < kSegmentSide; ++t) column[-t] = GetI16(elevations + kPostRecordSize * (kSegmentSide * t + o));
+    }
+}
+
+// Entries before the first whose elevations the files do not hold: a last,
+// partial offset entry or a segment running past the end of the level.
+uint64_t ReadableEntries(const LevelImage& level, const OffsetTable& offsets) {
+  const uint64_t whole = offsets.byteSize() / kOffsetEntrySize;
+  const uint64_t lastField = kElevationField + uint64_t(kPostRecordSize) * (kSegmentPosts - 1) + 2;
+  for (uint64_t i = 0; i < whole; ++i)
+    if (offsets.at(i) + lastField > level.size()) return i;
+  return whole;
+}
+
+}  // namespace
+
 void ReadLevelElevationGrids(const LevelImage& level, const OffsetTable& offsets, int n, TSrtmGrid* fileOrder,
                              TSrtmGrid* gridOrder, int16_t& highest, int16_t& lowest, Feedback& fb,
                              const std::function<void(uint64_t)>& beforeSegment) {
-  const int s = SegmentsPerSide(n);
+  // The statistics are a largest and a smallest value, so the entries can
+  // be read on all cores in any order; the feedback follows in entry order.
+  const uint64_t readable = ReadableEntries(level, offsets);
+  std::mutex statsLock;
   uint16_t hi = uint16_t(highest), lo = uint16_t(lowest);
-  for (uint64_t i = 0; i < offsets.entriesUntilEnd(); ++i) {
-    if (beforeSegment) beforeSegment(i);
-    const SegmentRef seg{i, offsets.at(i)};
-    const uint8_t* e = SegmentElevations(level, seg);
-    const int r0 = int(i / s) * kSegmentSide, c0 = int(i % s) * kSegmentSide;
-    for (int j = 0; j < kSegmentPosts; ++j) {
-      const uint16_t v = GetU16(e + kPostRecordSize * j);
-      hi = std::max(hi, v);
-      lo = std::min(lo, v);
+  ForSlices((long long)readable, 0, [&](long long i0, long long i1) {
+    uint16_t sliceHi = hi, sliceLo = lo;
+    for (uint64_t i = uint64_t(i0); i < uint64_t(i1); ++i) {
+      const uint8_t* e = SegmentElevations(level, {i, offsets.at(i)});
+      for (int j = 0; j < kSegmentPosts; ++j) {
+        const uint16_t v = GetU16(e + kPostRecordSize * j);
+        sliceHi = std::max(sliceHi, v);
+        sliceLo = std::min(sliceLo, v);
+      }
+      PlaceSegment(e, i, n, fileOrder, gridOrder);
     }
-    // Row by row into the file-order grid, column by column into the
-    // grid-order one, so that the stores stay close together.
-    if (fileOrder)
-      for (int t = 0; t < kSegmentSide; ++t) {
-        int16_t* row = (*fileOrder)[r0 + t] + c0;
-        for (int o = 0; o < kSegmentSide; ++o) row[o] = GetI16(e + kPostRecordSize * (kSegmentSide * t + o));
-      }
-    if (gridOrder)
-      for (int o = 0; o < kSegmentSide; ++o) {
-        int16_t* column = (*gridOrder)[c0 + o] + (n - 1 - r0);
-        for (int t = 0; t < kSegmentSide; ++t) column[-t] = GetI16(e + kPostRecordSize * (kSegmentSide * t + o));
-      }
-    fb.stagePosition(int64_t(4 * (i + 1)));
-  }
+    const std::lock_guard<std::mutex> hold(statsLock);
+    hi = std::max(hi, sliceHi);
+    lo = std::min(lo, sliceLo);
+  });
   highest = int16_t(hi);
   lowest = int16_t(lo);
+  for (uint64_t i = 0; i < readable; ++i) {
+    if (beforeSegment) beforeSegment(i);
+    fb.stagePosition(int64_t(4 * (i + 1)));
+  }
+  if (readable < offsets.entriesUntilEnd()) {  // the read of that entry fails as the pass would
+    if (beforeSegment) beforeSegment(readable);
+    SegmentElevations(level, {readable, offsets.at(readable)});
+  }
 }
 
 LevelElevations ReadLevelElevations(const fs::path& levelPath, int level, int n, Feedback& fb) {
