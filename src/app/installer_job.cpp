@@ -11,7 +11,7 @@ int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) {
     return kExitFinished;
   }
   switch (RunApply(session, fb)) {
-    case ApplyOutcome::Finished: return kExitFinished;
+    case ApplyOutcome::Finished: return session.terminateRequested ? kExitTerminated : kExitFinished;
     case ApplyOutcome::EarlyReturn: return kExitEarlyReturn;
     case ApplyOutcome::Failed: return kExitError;
   }

@@ -12,7 +12,8 @@ enum ExitStatus : int {
   kExitFinished = 0,
   kExitError = 1,        // an error ended the run (reported)
   kExitUsage = 2,        // bad settings, nothing done
-  kExitTerminated = 3,   // start-up requested termination
+  kExitTerminated = 3,   // termination requested: by start-up (game not found), or by a
+                        // terminal failure during Apply (which still runs to its end)
   kExitEarlyReturn = 4,  // Apply stopped early (theater files could not be opened)
 };
 

@@ -44,7 +44,8 @@ Settings (one argument each):
   --timings               print how long each stage took at the end
   --help, --version       print this or the version and exit
 
-Exit status: 0 finished, 1 error, 2 bad settings, 3 game not found, 4 theater files could not be opened.
+Exit status: 0 finished, 1 error, 2 bad settings, 3 termination requested (game not found,
+or the terrain builder could not start), 4 theater files could not be opened.
 )";
 
 struct Invocation {

@@ -8,6 +8,7 @@
 
 #include "app/demo_installation.h"
 #include "app/installation.h"
+#include "app/installer_job.h"
 #include "app/startup.h"
 #include "app/unapply.h"
 #include "core/recording_feedback.h"
@@ -142,6 +143,22 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
   ASSERT_EQ(failed.messages().size(), 1u);
   EXPECT_EQ(failed.messages()[0].rfind("File error: ", 0), 0u) << failed.messages()[0];
   for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
+}
+
+TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) {
+  // The demo ships no terrain builder: starting it fails, termination is
+  // requested, and Apply still runs to its end.
+  RecordingFeedback fb;
+  Session s = StartedSession({"-sptinstall"}, fb);
+  ASSERT_FALSE(s.terminateRequested);
+  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitTerminated);
+  EXPECT_EQ(fb.messages().front(), "FATAL ERROR: SPTinstall process could not be created! Please reinstall.");
+  EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
+  for (int k = 0; k < 6; ++k) EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
+
+  RecordingFeedback plain;
+  Session t = StartedSession({}, plain);
+  EXPECT_EQ(RunInstallerJob(t, plain, InstallerJob::Apply), kExitFinished);
 }
 
 }  // namespace
