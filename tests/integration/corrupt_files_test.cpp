@@ -36,11 +36,9 @@ Bytes Cut(Bytes b, std::size_t n) {
 }
 
 Bytes MeshHeader(uint32_t n0, std::size_t bodyBytes) {
-  ByteWriter w;
-  w.u32(0);
-  w.u32(n0);
-  Bytes b = w.bytes();
-  b.resize(8 + bodyBytes, 0x10);
+  Bytes b(8 + bodyBytes, 0x10);
+  PutU32(&b[0], 0);
+  PutU32(&b[4], n0);
   return b;
 }
 
