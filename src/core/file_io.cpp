@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -110,6 +111,7 @@ NewFileBeside& NewFileBeside::operator=(NewFileBeside&& o) noexcept {
   path_ = std::move(o.path_);
   temporary_ = std::move(o.temporary_);
   fd_ = std::exchange(o.fd_, -1);
+  flushed_ = o.flushed_;
   return *this;
 }
 
@@ -149,14 +151,21 @@ HeldFile::~HeldFile() {
 
 void NewFileBeside::commit() { commitHoldingTheOld(); }
 
+void NewFileBeside::flush() {
+  // The data and the size of a new file; its times need no flush.
+  if (fd_ < 0 || flushed_) return;
+  if (::fdatasync(fd_) != 0) throw FileError("write", path_.string(), Reason());
+  flushed_ = true;
+}
+
 HeldFile NewFileBeside::commitHoldingTheOld() {
   if (fd_ < 0) return {};
-  auto fail = [&](const char* action, const std::string& why) {
+  try {
+    flush();
+  } catch (...) {
     discard();
-    throw FileError(action, path_.string(), why);
-  };
-  // The data and the size of a new file; its times need no flush.
-  if (::fdatasync(fd_) != 0) fail("write", Reason());
+    throw;
+  }
   auto failClosed = [&](const char* action) {
     const std::string why = Reason();
     ::unlink(temporary_.c_str());
@@ -172,9 +181,14 @@ HeldFile NewFileBeside::commitHoldingTheOld() {
 }
 
 struct CommitQueue::State {
+  // A file and its flush, which runs from the moment the file is added.
+  struct Entry {
+    std::unique_ptr<NewFileBeside> file;
+    std::future<void> flushed;
+  };
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<NewFileBeside> waiting;
+  std::deque<Entry> waiting;
   bool committing = false;
   bool closing = false;
   std::exception_ptr failure;
@@ -188,15 +202,16 @@ struct CommitQueue::State {
     for (;;) {
       changed.wait(hold, [&] { return !waiting.empty() || closing; });
       if (waiting.empty()) return;
-      NewFileBeside file = std::move(waiting.front());
+      Entry entry = std::move(waiting.front());
       waiting.pop_front();
       committing = true;
       const bool failedBefore = bool(failure);
       hold.unlock();
       std::exception_ptr error;
       try {
-        if (failedBefore) file.discard();
-        else releases.emplace_back([old = file.commitHoldingTheOld()] {});
+        entry.flushed.get();  // the file is not touched while its flush runs
+        if (failedBefore) entry.file->discard();
+        else releases.emplace_back([old = entry.file->commitHoldingTheOld()] {});
       } catch (...) {
         error = std::current_exception();
       }
@@ -225,7 +240,9 @@ void CommitQueue::add(NewFileBeside file) {
   {
     const std::lock_guard<std::mutex> hold(state_->lock);
     if (state_->failure) std::rethrow_exception(state_->failure);  // `file` is discarded on the way out
-    state_->waiting.push_back(std::move(file));
+    auto owned = std::make_unique<NewFileBeside>(std::move(file));
+    NewFileBeside* flushing = owned.get();
+    state_->waiting.push_back({std::move(owned), std::async(std::launch::async, [flushing] { flushing->flush(); })});
   }
   state_->changed.notify_all();
 }

@@ -75,6 +75,9 @@ class NewFileBeside {
   // durable; afterwards the object is empty. On failure the new file is
   // removed and `path` stays as it was.
   void commit();
+  // The first step of commit(): the new file's bytes flushed to disk.
+  // FileError("write"); the new file stays for discard().
+  void flush();
   // commit(), keeping the file it replaced open until the result is
   // dropped: the blocks of a large file are freed at its last close, which
   // can take as long as a flush and need not hold up what comes next.
@@ -85,10 +88,12 @@ class NewFileBeside {
  private:
   fs::path path_, temporary_;
   int fd_ = -1;
+  bool flushed_ = false;
 };
 
-// Commits new files in the order they are added, on a thread of its own.
-// After a failed commit the later files are discarded and the failure is
+// Commits new files in the order they are added, on a thread of its own;
+// each file's flush starts as soon as it is added, its rename waits for the
+// renames before it. After a failed commit the later files are discarded and the failure is
 // raised by the next add() or by finish(). Dropping the queue commits what
 // was added (each of those files is complete) and swallows failures.
 class CommitQueue {
