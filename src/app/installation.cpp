@@ -92,6 +92,8 @@ void OpenInstallation(Session& session, bool registryRequired) {
   session.paths.resolver = drives;
 
   if (!s.registry.empty()) {
+    if (!fs::is_regular_file(s.registry))
+      throw UsageError("--registry=" + s.registry + ": no such file");
     session.registry = std::make_shared<RegistryFile>(RegistryFile::Load(s.registry));
     return;
   }

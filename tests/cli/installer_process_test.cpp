@@ -33,6 +33,8 @@ TEST(InstallerProcess, BadSettingsExitNonZeroAndWriteNothing) {
       {{"--answer=maybe"}, "yes or no"},
       {{"--frobnicate"}, "unknown setting --frobnicate"},
       {{"--registry=" + (dir / "bad.reg").string()}, "bad.reg"},
+      {{"--registry=" + (dir / "none.reg").string()}, "none.reg: no such file"},
+      {{"--registry=" + dir.path().string()}, ": no such file"},
       {{"--wine-prefix=" + dir.path().string()}, "system.reg"},
       {{"--exe-dir=" + (dir / "none").string()}, "no such folder"},
   };
