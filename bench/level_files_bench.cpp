@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "core/null_feedback.h"
@@ -54,13 +56,32 @@ struct LevelFolder {
   ~LevelFolder() { std::filesystem::remove_all(dir); }
 };
 
+// Whole WriteLevel, the new file flushed to disk and put in place.
 void BM_WriteLevel(benchmark::State& state) {
   LevelFolder files("write");
   const TSrtmGrid g = Terrain(kN);
   NullFeedback fb;
   for (auto _ : state) WriteLevel(files.level, files.offsets, g, kN, state.range(0) != 0, fb);
 }
-BENCHMARK(BM_WriteLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteLevel)->ArgNames({"skip"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Only the making of the new file beside the old one (no flush, no
+// rename), on one core and on every core: the part that Apply does while
+// the level before is being flushed.
+void BM_WriteLevelBeside(benchmark::State& state) {
+  LevelFolder files("beside");
+  const TSrtmGrid g = Terrain(kN);
+  NullFeedback fb;
+  const int threads = int(state.range(0));
+  for (auto _ : state) WriteLevelBeside(files.level, files.offsets, g, kN, false, fb, threads).discard();
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_WriteLevelBeside)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_WriteLevelFieldByField(benchmark::State& state) {
   LevelFolder files("write-literal");
