@@ -152,9 +152,10 @@ HeldFile::~HeldFile() {
 void NewFileBeside::commit() { commitHoldingTheOld(); }
 
 void NewFileBeside::flush() {
-  // The data and the size of a new file; its times need no flush.
+  // fsync rather than fdatasync: for a new file both write out its data,
+  // size and blocks, and they measure the same.
   if (fd_ < 0 || flushed_) return;
-  if (::fdatasync(fd_) != 0) throw FileError("write", path_.string(), Reason());
+  if (::fsync(fd_) != 0) throw FileError("write", path_.string(), Reason());
   flushed_ = true;
 }
 
