@@ -124,9 +124,10 @@ void ReadLevelElevationGrids(const LevelImage& level, const OffsetTable& offsets
   // be read on all cores in any order; the feedback follows in entry order.
   const uint64_t readable = ReadableEntries(level, offsets);
   std::mutex statsLock;
-  uint16_t hi = uint16_t(highest), lo = uint16_t(lowest);
+  const uint16_t startHi = uint16_t(highest), startLo = uint16_t(lowest);
+  uint16_t hi = startHi, lo = startLo;
   ForSlices((long long)readable, 0, [&](long long i0, long long i1) {
-    uint16_t sliceHi = hi, sliceLo = lo;
+    uint16_t sliceHi = startHi, sliceLo = startLo;
     for (uint64_t i = uint64_t(i0); i < uint64_t(i1); ++i) {
       const uint8_t* e = SegmentElevations(level, {i, offsets.at(i)});
       for (int j = 0; j < kSegmentPosts; ++j) {
@@ -328,7 +329,7 @@ NewFileBeside WriteLevelBeside(const fs::path& levelPath, const fs::path& offset
         uint32_t last = kNoEntry;
         bool flat = skipFlatSegments && IsFlatSegment(segment + kElevationField);
         for (const uint32_t i : named) {
-          if (skipFlatSegments && flat) continue;
+          if (flat) continue;
           written[i] = 1;
           last = i;
           if (skipFlatSegments) flat = WritesFlat(grid, n, i);

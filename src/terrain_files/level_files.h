@@ -6,14 +6,17 @@
 // holds one unsigned 32-bit byte offset per segment, segment rows outer. A
 // stored segment may be named by several offset entries (shared segments).
 //
-// Every function here reads its files whole, does the same sequence of field
-// reads and writes in memory that field-by-field access would do, and writes
-// a changed level file back once through WriteFileAtomic. So the results are
-// byte for byte those of field access (a shared segment ends with the later
-// entry's values; the flat test sees what earlier segments of the same pass
-// wrote), and a failure (a segment past the end of the level file, a short
-// offset file) raises FileError at the same point, leaving the files as they
-// were.
+// Every function here reads its files whole and gives the bytes of
+// field-by-field access: a shared segment ends with the later entry's
+// values, the flat test sees what earlier segments of the same pass wrote,
+// and a failure (a segment past the end of the level file, a short offset
+// file) raises FileError at the same point, leaving the files as they were.
+// A changed level file is written whole as a new file beside the old one,
+// flushed and renamed into place. Where the stored segments neither overlap
+// nor run past the end (every real theater), each one's result depends only
+// on itself and the entries naming it, so the segments are done on all
+// cores in one pass from the old file to the new; other layouts go entry by
+// entry through a LevelImage.
 #pragma once
 
 #include <cstdint>

@@ -32,10 +32,6 @@ void ShowSegmentRow(uint64_t entry, int s, Feedback& fb) {
   if (s > 0 && entry % s == 0) fb.status("segment " + IntToStr(int64_t(entry / s)) + ",0");
 }
 
-}  // namespace
-
-namespace {
-
 // Azimuth and slope bytes of offset entry i's posts into `segment`, from the
 // file-order grid F: grid post [c][n - 1 - r] is F[r][c], so its y + 1
 // neighbour is F[r - 1][c] and its x + 1 neighbour F[r][c + 1].

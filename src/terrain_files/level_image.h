@@ -1,8 +1,10 @@
-// A level file and its offset file held in memory, with the access rules of
-// field-by-field file access: a read of bytes that are not in the file
-// fails, a write that runs past the end extends the file, a write that
-// starts past the end fails (the level would grow by undefined bytes).
-// Failures are FileErrors naming the file, the offset entry and the offset.
+// Access to level and offset files. LevelImage holds a level file in memory
+// with the access rules of field-by-field file access: a read of bytes that
+// are not in the file fails, a write that runs past the end extends the
+// file, a write that starts past the end fails (the level would grow by
+// undefined bytes). Failures are FileErrors naming the file, the offset
+// entry and the offset. SegmentGroups and RewriteSegments do a pass over
+// the stored segments of a plain layout on all cores.
 #pragma once
 
 #include <cstdint>
