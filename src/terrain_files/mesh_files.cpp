@@ -338,6 +338,10 @@ void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& f
   if (w != h)
     throw UsageError("the installer reads a square mesh, but the grid in use is " + IntToStr(w) + " x " +
                      IntToStr(h) + " posts; load or cut a square mesh first");
+  // The installer halves the mesh five times into 16-post segments.
+  if (w % 512 != 0)
+    throw UsageError("the installer needs a side that is a multiple of 512 posts (4096 for the standard "
+                     "theater), but the grid in use is " + IntToStr(w) + " posts a side; nothing was saved");
   fb.log("aWidth " + IntToStr(w));
   fb.log("aHeight " + IntToStr(h));
   ByteWriter out;

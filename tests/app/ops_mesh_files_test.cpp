@@ -57,14 +57,20 @@ TEST_F(MeshOpsTest, EveryOperationIsListedWithItsHandler) {
 }
 
 TEST_F(MeshOpsTest, ProjectedMeshGoesToTheInstallerWithItsOverlay) {
-  // A 3 x 3 theater.250 (2 x 2 in use) and a 16-post level 0 of one segment.
+  // A 513 x 513 theater.250 (512 x 512 in use) and a 16-post level 0 of one segment.
+  constexpr int kStored = 513;
   ByteWriter mesh;
-  for (int32_t v : {3, 3}) mesh.i32(v);
+  for (int32_t v : {kStored, kStored}) mesh.i32(v);
   mesh.f64(0);
   mesh.f64(0);
   mesh.i32(1);
   mesh.i32(1);
-  for (int16_t v : {1, 2, 0, 9145, 4, 0, 0, 0, 0}) mesh.i16(v);
+  std::vector<int16_t> body(kStored * kStored, 0);
+  body[0] = 1;
+  body[1] = 2;
+  body[kStored] = 9145;
+  body[kStored + 1] = 4;
+  for (int16_t v : body) mesh.i16(v);
   WriteBytes(dir / "theater" / "theater.250", mesh.bytes());
   std::vector<uint8_t> level(2304, 0), offsets(4, 0);
   PutU16(&level[4], 50);  // file row 0, column 0: coast
@@ -75,15 +81,16 @@ TEST_F(MeshOpsTest, ProjectedMeshGoesToTheInstallerWithItsOverlay) {
   EXPECT_TRUE(session.view.overlay);
   ASSERT_EQ(session.view.OverlayGrid.width(), 4096);
   EXPECT_EQ(session.view.OverlayGrid[0][4095], -20000);
-  EXPECT_EQ(session.mesh.GridWidth, 2);
+  EXPECT_EQ(session.mesh.GridWidth, kStored - 1);
 
   run("save-installer-terrain");
   const auto bytes = ReadBytes(dir / "terrain" / "terrain.dat");
-  ASSERT_EQ(bytes.size(), 8u + 8u);
-  EXPECT_EQ(GetI32(&bytes[0]), 2);
-  EXPECT_EQ(GetI32(&bytes[4]), 2);
-  EXPECT_EQ(GetI16(&bytes[8]), 3);       // 1 m
-  EXPECT_EQ(GetI16(&bytes[12]), 30003);  // 9145 m
+  constexpr std::size_t kSide = kStored - 1;
+  ASSERT_EQ(bytes.size(), 8u + 2u * kSide * kSide);
+  EXPECT_EQ(GetI32(&bytes[0]), int(kSide));
+  EXPECT_EQ(GetI32(&bytes[4]), int(kSide));
+  EXPECT_EQ(GetI16(&bytes[8]), 3);                  // 1 m
+  EXPECT_EQ(GetI16(&bytes[8 + 2 * kSide]), 30003);  // 9145 m, second row
 }
 
 TEST_F(MeshOpsTest, TextureCheckAsksThreeFilesAndStopsQuietlyOnCancel) {

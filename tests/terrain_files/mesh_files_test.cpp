@@ -129,20 +129,31 @@ TEST_F(MeshFilesTest, SizeBeyondTheGridIsRefusedAndNothingIsWritten) {
 }
 
 TEST_F(MeshFilesTest, InstallerTerrainHasShortHeaderAndFeet) {
-  mesh.grid = GridFromRows({{1, 9145}, {-5, -32768}}, 1);
-  mesh.GridWidth = mesh.GridHeight = 2;
+  constexpr int kSide = 512;
+  mesh.grid = TSrtmGrid(kSide, kSide);
+  mesh.grid[0][0] = 1;
+  mesh.grid[1][0] = 9145;
+  mesh.grid[0][1] = -5;
+  mesh.grid[1][1] = -32768;
+  mesh.GridWidth = mesh.GridHeight = kSide;
   SaveInstallerTerrain(mesh, paths, fb);
 
   const auto bytes = ReadBytes(file(kInstallerTerrainFile));
-  ASSERT_EQ(bytes.size(), 8u + 8u);
-  EXPECT_EQ(GetI32(&bytes[0]), 2);
-  EXPECT_EQ(GetI32(&bytes[4]), 2);
-  EXPECT_THAT(I16s(bytes, 8), ElementsAre(3, 30003, -16, 23565));
+  ASSERT_EQ(bytes.size(), 8u + 2u * kSide * kSide);
+  EXPECT_EQ(GetI32(&bytes[0]), kSide);
+  EXPECT_EQ(GetI32(&bytes[4]), kSide);
+  const auto body = I16s(bytes, 8);
+  EXPECT_THAT(std::vector<int16_t>(body.begin(), body.begin() + 2), ElementsAre(3, 30003));
+  EXPECT_THAT(std::vector<int16_t>(body.begin() + kSide, body.begin() + kSide + 2), ElementsAre(-16, 23565));
   EXPECT_THAT(fb.logLines(), ::testing::Contains("elevation 30003 exceeds 30000 at 1,0"));
 
-  mesh.GridHeight = 1;  // the installer reads a square mesh
-  EXPECT_THROW(SaveInstallerTerrain(mesh, paths, fb), UsageError);
-  EXPECT_EQ(ReadBytes(file(kInstallerTerrainFile)).size(), 16u);
+  // The installer reads a square mesh whose side is a multiple of 512.
+  for (const auto& [w, h] : {std::pair{kSide, kSide - 1}, std::pair{kSide - 16, kSide - 16}}) {
+    mesh.GridWidth = w;
+    mesh.GridHeight = h;
+    EXPECT_THROW(SaveInstallerTerrain(mesh, paths, fb), UsageError);
+    EXPECT_EQ(ReadBytes(file(kInstallerTerrainFile)).size(), bytes.size());
+  }
 }
 
 TEST_F(MeshFilesTest, TallMeshesMatchTheRowByRowFormAcrossBands) {
