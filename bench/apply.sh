@@ -42,6 +42,7 @@ apply_once() {
 }
 best_apply=""
 best_copy=""
+best_synced=""
 peak=0
 for r in $(seq 1 "$runs"); do
   rm -rf "$work/run" "$work/copy"
@@ -72,7 +73,8 @@ for r in $(seq 1 "$runs"); do
     $((peak / 1024))
   if [ -z "$best_apply" ] || [ "$(echo "$apply < $best_apply" | bc)" = 1 ]; then best_apply=$apply; fi
   if [ -z "$best_copy" ] || [ "$(echo "$copy < $best_copy" | bc)" = 1 ]; then best_copy=$copy; fi
+  if [ -z "$best_synced" ] || [ "$(echo "$synced < $best_synced" | bc)" = 1 ]; then best_synced=$synced; fi
 done
 ratio=$(echo "$best_apply / $best_copy" | bc -l)
-printf 'best: cp %.3f s, Apply %.3f s, ratio %.2f (target <= 2); peak %d MB (target <= 400)\n' \
-  "$best_copy" "$best_apply" "$ratio" $((peak / 1024))
+printf 'best: cp %.3f s, cp+sync %.3f s, Apply %.3f s, ratio %.2f x cp (target <= 2), %.2f x cp+sync; peak %d MB (target <= 400)\n' \
+  "$best_copy" "$best_synced" "$best_apply" "$ratio" "$(echo "$best_apply / $best_synced" | bc -l)" $((peak / 1024))
