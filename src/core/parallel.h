@@ -12,11 +12,12 @@
 
 namespace tessaret {
 
-// Threads to use for `requested` (0 or less: one per core), at most `items`
-// and at least 1.
-inline int WorkerThreads(int requested, long long items) {
+// Threads to use for `requested` (0 or less: one per core, but no more than
+// one per `itemsPerThread` items), at most `items` and at least 1.
+inline int WorkerThreads(int requested, long long items, long long itemsPerThread = 1) {
   int threads = requested > 0 ? requested : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (items < threads) threads = static_cast<int>(std::max(1LL, items));
+  const long long most = requested > 0 ? items : items / std::max(1LL, itemsPerThread);
+  if (most < threads) threads = static_cast<int>(std::max(1LL, most));
   return threads;
 }
 

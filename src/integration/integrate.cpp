@@ -247,7 +247,7 @@ StatisticsSlice SumUpSlice(const uint8_t* values, std::size_t count) {
 MeshStatistics ReadMeshStatistics(std::span<const uint8_t> values, int threads) {
   const std::size_t count = values.size() / 2;
   if (count == 0) return {};
-  threads = WorkerThreads(threads, threads > 0 ? (long long)count : (long long)(count >> 16) + 1);
+  threads = WorkerThreads(threads, (long long)count, 1 << 16);
   std::vector<StatisticsSlice> slices(threads);
   ForEachTask(threads, threads, [&](long long k) {
     const std::size_t begin = count * k / threads, end = count * (k + 1) / threads;
@@ -288,7 +288,7 @@ InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0,
 
   // Each thread stores a slice of the columns, taking the rows in bands so
   // that the stores into its columns stay in cache.
-  ForSlices(n0, threads, [&](long long c0, long long c1) {
+  ForSlices(n0, WorkerThreads(threads, n0, 128), [&](long long c0, long long c1) {
     constexpr std::size_t kBand = 64;
     for (std::size_t r0 = 0; r0 < stored; r0 += kBand) {
       const std::size_t r1 = std::min(stored, r0 + kBand);

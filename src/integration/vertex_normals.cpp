@@ -62,7 +62,7 @@ void ComputeNormalGrids(const TSrtmGrid& g, int n, TNormalGrid& azimuth, TNormal
   slope.resize(n, n);
   const NormalLookup normal(n, threads);
   // Contiguous column ranges: each thread writes only its own columns.
-  ForSlices(n, threads, [&](long long x0, long long x1) {
+  ForSlices(n, WorkerThreads(threads, n, 64), [&](long long x0, long long x1) {
     for (int x = int(x0); x < x1; ++x) {
       uint8_t* az = azimuth[x];
       uint8_t* sl = slope[x];

@@ -126,7 +126,7 @@ void ReadLevelElevationGrids(const LevelImage& level, const OffsetTable& offsets
   std::mutex statsLock;
   const uint16_t startHi = uint16_t(highest), startLo = uint16_t(lowest);
   uint16_t hi = startHi, lo = startLo;
-  ForSlices((long long)readable, 0, [&](long long i0, long long i1) {
+  ForSlices((long long)readable, WorkerThreads(0, (long long)readable, 256), [&](long long i0, long long i1) {
     uint16_t sliceHi = startHi, sliceLo = startLo;
     for (uint64_t i = uint64_t(i0); i < uint64_t(i1); ++i) {
       const uint8_t* e = SegmentElevations(level, {i, offsets.at(i)});
