@@ -173,7 +173,7 @@ HeldFile NewFileBeside::commitHoldingTheOld() {
     throw FileError(action, path_.string(), why);
   };
   if (::close(std::exchange(fd_, -1)) != 0) failClosed("close");
-  HeldFile old(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));  // -1 when there is none
+  HeldFile old(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));  // -1 when there is none
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) failClosed("replace");
   // Make the rename itself durable.
   Fd dir{::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
