@@ -277,13 +277,29 @@ uint32_t ReadInstallerMeshSize(std::span<const uint8_t> bytes, const std::string
 
 InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0, const std::string& path,
                                     Feedback& fb, int threads) {
-  InstallerMesh mesh;
-  mesh.n0 = n0;
-  mesh.grid.resize(int(n0), int(n0));
+  if (bytes.size() < 8) throw FileError("read", path, "the file ends inside its 8-byte header");
+  if (n0 == 0 || n0 > uint32_t(INT32_MAX)) throw FileError("read", path, "its header gives a side of " + IntToStr(n0) + " posts");
   const std::size_t rowBytes = 2 * std::size_t(n0);
   const std::size_t body = bytes.size() - 8;
   const std::size_t wholeRows = body / rowBytes, rows = (body + rowBytes - 1) / rowBytes;
-  const std::size_t stored = std::min<std::size_t>(wholeRows, n0);
+  auto cutShort = [&](std::size_t r) {
+    return FileError("read", path,
+                     "row " + IntToStr(int64_t(r)) + " is cut short by the end of the file (" +
+                         IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
+                         " bytes after an 8-byte header)");
+  };
+  // A side that the bytes cannot fill is refused before N0 x N0 posts are
+  // made for it.
+  if (wholeRows < n0) {
+    if (body % rowBytes != 0) throw cutShort(wholeRows);
+    throw FileError("read", path,
+                    "it holds " + IntToStr(int64_t(wholeRows)) + " rows of " + IntToStr(n0) + " posts; a side of " +
+                        IntToStr(n0) + " posts needs " + IntToStr(n0) + " rows");
+  }
+  InstallerMesh mesh;
+  mesh.n0 = n0;
+  mesh.grid.resize(int(n0), int(n0));
+  const std::size_t stored = n0;
   auto value = [&](std::size_t r, uint32_t c) { return GetI16(&bytes[8 + r * rowBytes + 2 * c]); };
 
   // Each thread stores a slice of the columns, taking the rows in bands so
@@ -303,11 +319,7 @@ InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0,
   mesh.lowest = stats.lowest;
 
   for (std::size_t r = 0; r < rows; ++r) {
-    if (r >= wholeRows)
-      throw FileError("read", path,
-                      "row " + IntToStr(int64_t(r)) + " is cut short by the end of the file (" +
-                          IntToStr(int64_t(bytes.size())) + " bytes, rows of " + IntToStr(int64_t(rowBytes)) +
-                          " bytes after an 8-byte header)");
+    if (r >= wholeRows) throw cutShort(r);
     if (r >= n0)
       for (uint32_t c = 0; c < n0; ++c) fb.log(IntToStr(c) + ", " + IntToStr(int64_t(r)));
     fb.stagePosition(int64_t(8 + (r + 1) * rowBytes));

@@ -73,7 +73,8 @@ struct InstallerMesh {
 uint32_t ReadInstallerMeshSize(std::span<const uint8_t> bytes, const std::string& path);
 // The body into a fresh N0 x N0 grid, the columns spread over `threads`
 // threads (0: every core); the stage bar follows the file position after
-// each row. FileError at a last row that is cut short.
+// each row. FileError at a last row that is cut short, and, before the grid
+// is made, for a side of 0 or one whose rows the bytes do not all hold.
 InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0, const std::string& path,
                                     Feedback& fb, int threads = 0);
 

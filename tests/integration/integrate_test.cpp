@@ -306,6 +306,31 @@ TEST(InstallerMesh, StatisticsAndRowsPastTheGrid) {
   EXPECT_THROW(ReadInstallerMeshSize(std::vector<uint8_t>(7), "m"), FileError);
 }
 
+// A side that the bytes cannot fill is refused before its grid is made.
+TEST(InstallerMesh, ASideTheBytesCannotFillIsRefused) {
+  const struct {
+    uint32_t n0;
+    std::size_t body;
+    const char* reason;
+  } rows[] = {
+      {0, 64, "its header gives a side of 0 posts"},
+      {65536, 64, "row 0 is cut short by the end of the file (72 bytes, rows of 131072 bytes after an 8-byte header)"},
+      {16, 15 * 32, "it holds 15 rows of 16 posts; a side of 16 posts needs 16 rows"},
+      {16, 15 * 32 + 3, "row 15 is cut short by the end of the file (491 bytes, rows of 32 bytes after an 8-byte header)"},
+  };
+  for (const auto& row : rows) {
+    std::vector<uint8_t> bytes(8 + row.body, 0);
+    PutU32(&bytes[4], row.n0);
+    RecordingFeedback fb;
+    try {
+      ReadInstallerMeshBody(bytes, row.n0, "m", fb);
+      ADD_FAILURE() << row.reason;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.reason(), row.reason);
+    }
+  }
+}
+
 // The statistics follow the installer's rule value by value in file order;
 // the mesh is read on several threads, which must come to the same figures.
 TEST(InstallerMesh, StatisticsOnAnyThreadCountAreThoseOfTheRuleInFileOrder) {
