@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
 #include "integration/vertex_normals.h"
@@ -123,7 +124,28 @@ void NormalFix(MeshState& mesh, const Paths& paths, int n, const std::string& le
   NormalFixBeside(mesh, paths, n, level, fb).commit();
 }
 
+namespace {
+
+// Fix Normals works on the standard theater: every offset file must hold the
+// S_k x S_k entries of a level of 4096 >> k posts, or the segments would be
+// placed wrongly. Checked for all six levels before anything is written.
+void RequireStandardTheater(const Paths& paths) {
+  for (int k = 0; k <= 5; ++k) {
+    const std::string levelName = paths.TerrainDir + "THEATER.L" + IntToStr(k);
+    const fs::path offsets = paths.native(OffsetFileName(levelName, IntToStr(k)));
+    const uint64_t s = uint64_t(4096 >> k) >> 4, bytes = FileSizeOf(offsets);
+    if (bytes != 4 * s * s)
+      throw FileError("use", offsets.string(),
+                      "it holds " + IntToStr(int64_t(bytes / 4)) + " segments, but level " + IntToStr(k) +
+                          " of the standard theater (4096 posts) has " + IntToStr(int64_t(s * s)) +
+                          "; nothing has been changed");
+  }
+}
+
+}  // namespace
+
 void FixNormals(MeshState& mesh, const Paths& paths, Feedback& fb) {
+  RequireStandardTheater(paths);
   // Each level is flushed and put in place while the next one is made.
   CommitQueue commits;
   for (int k = 0; k <= 5; ++k) commits.add(NormalFixBeside(mesh, paths, 4096 >> k, IntToStr(k), fb));

@@ -172,11 +172,9 @@ TEST(CorruptInstallation, DamagedObjectiveFilesChangeNoLevel) {
   }
 }
 
-// The body reader on its own trusts the side it is given: Integrate checks it
-// first, but a side of 0 divides by zero and a side the bytes cannot hold
-// allocates N0 x N0 posts before the first row is found missing. Disabled
-// until the reader checks the side against the bytes itself.
-TEST(CorruptInstallerMesh, DISABLED_BodyReaderRefusesASideTheBytesCannotHold) {
+// The body reader on its own, without Integrate's checks before it: a side
+// of 0 or one that the bytes cannot hold is refused before the grid is made.
+TEST(CorruptInstallerMesh, BodyReaderRefusesASideTheBytesCannotHold) {
   for (const uint32_t n0 : {0u, 0x80000000u, 65536u}) {
     SCOPED_TRACE(n0);
     const Bytes bytes = MeshHeader(n0, 64);

@@ -121,3 +121,35 @@ TEST(SetLevelTexture, ASegmentPastTheEndFailsAndChangesNothing) {
 
 }  // namespace
 }  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+// Fix Normals is for the standard theater of 4096 posts: offset files of
+// another theater are refused before any level is touched.
+TEST(FixNormals, RefusesATheaterOfAnotherSizeBeforeWriting) {
+  TempDir dir;
+  std::vector<std::vector<uint8_t>> before;
+  for (int k = 0; k <= 5; ++k) {
+    const int s = (512 >> k) / 16;  // a 512 theater: 32 … 1 segments a side
+    LevelBuilder b;
+    const uint32_t seg = b.addSegment([](int j) { return PostRecord{1, int16_t(j), 180, 1, 1}; });
+    for (int i = 0; i < s * s; ++i) b.entry(seg);
+    b.write(dir, "THEATER.L" + std::to_string(k), "THEATER.O" + std::to_string(k));
+    before.push_back(ReadBytes(dir / ("THEATER.L" + std::to_string(k))));
+  }
+  MeshState mesh;
+  RecordingFeedback fb;
+  try {
+    FixNormals(mesh, TerrainIn(dir), fb);
+    FAIL() << "a 512 theater was accepted";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("THEATER.O0"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("holds 1024 segments"), std::string::npos) << e.what();
+  }
+  for (int k = 0; k <= 5; ++k) EXPECT_EQ(ReadBytes(dir / ("THEATER.L" + std::to_string(k))), before[k]) << k;
+  EXPECT_TRUE(fb.logLines().empty());
+}
+
+}  // namespace
+}  // namespace tessaret
