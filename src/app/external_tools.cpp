@@ -49,9 +49,9 @@ bool IsWindowsProgramName(const std::string& program) {
 bool StartProgram(Session& session, Process& process, const std::string& program,
                   std::vector<std::string> args, const std::string& folder, Feedback& fb) {
   const Paths& p = session.paths;
-  const ProcessSpec spec = ProgramSpec(session, p.native(program), std::move(args), p.native(folder));
-  if (process.start(spec)) return true;
-  if (!spec.wine && IsWindowsProgramName(program) && FileExists(spec.program))
+  const ProcessSpec launch = ProgramSpec(session, p.native(program), std::move(args), p.native(folder));
+  if (process.start(launch)) return true;
+  if (!launch.wine && IsWindowsProgramName(program) && FileExists(launch.program))
     fb.log("Wine was not found; " + program + " needs Wine to run");
   return false;
 }
@@ -70,16 +70,16 @@ void WaitForWineServer(const Session& session, Feedback& fb) {
     server = FindProgramOnPath("wineserver", path ? path : "");
   }
   if (!server) return;
-  ProcessSpec spec;
-  spec.program = *server;
-  spec.args = {"-w"};
+  ProcessSpec launch;
+  launch.program = *server;
+  launch.args = {"-w"};
   if (!session.settings.winePrefix.empty()) {
     // The prefix reaches the wineserver through env, as it is no ".exe".
-    spec.program = "/usr/bin/env";
-    spec.args = {"WINEPREFIX=" + session.settings.winePrefix, server->string(), "-w"};
+    launch.program = "/usr/bin/env";
+    launch.args = {"WINEPREFIX=" + session.settings.winePrefix, server->string(), "-w"};
   }
   Process process;
-  if (!process.start(spec)) return;
+  if (!process.start(launch)) return;
   fb.log("Waiting for the wineserver of the prefix to end...");
   WaitForProcess(process, fb, /*sleep100ms=*/true);
 }
@@ -255,13 +255,13 @@ void InjectKoreaBaseTiles(const Paths& p, const fs::path& koreaArchive, Feedback
 
 ProcessSpec ProgramSpec(const Session& session, const fs::path& program, std::vector<std::string> args,
                         const fs::path& workingDir) {
-  ProcessSpec spec;
-  spec.program = program;
-  spec.args = std::move(args);
-  spec.workingDir = workingDir;
-  spec.wine = FindWine();
-  if (!session.settings.winePrefix.empty()) spec.winePrefix = fs::path(session.settings.winePrefix);
-  return spec;
+  ProcessSpec launch;
+  launch.program = program;
+  launch.args = std::move(args);
+  launch.workingDir = workingDir;
+  launch.wine = FindWine();
+  if (!session.settings.winePrefix.empty()) launch.winePrefix = fs::path(session.settings.winePrefix);
+  return launch;
 }
 
 void RunSptInstall(Session& session, Feedback& fb) {

@@ -175,33 +175,33 @@ void Process::reset() {
   exit_.reset();
 }
 
-bool Process::start(const ProcessSpec& spec) {
+bool Process::start(const ProcessSpec& launch) {
   reset();
   std::error_code ec;
-  const fs::path program = fs::absolute(spec.program, ec);
+  const fs::path program = fs::absolute(launch.program, ec);
   if (ec) return false;
-  if (!spec.workingDir.empty() && !fs::is_directory(spec.workingDir, ec)) return false;
+  if (!launch.workingDir.empty() && !fs::is_directory(launch.workingDir, ec)) return false;
 
   // A Windows program goes through Wine when there is one.
   std::optional<fs::path> wine;
-  if (EndsWithExe(program)) wine = spec.wine ? spec.wine : FindWine();
+  if (EndsWithExe(program)) wine = launch.wine ? launch.wine : FindWine();
   if (wine ? !fs::is_regular_file(program, ec) : !IsExecutableFile(program)) return false;
 
   std::vector<std::string> argv;
   std::optional<fs::path> prefix;
   if (wine) {
     argv.push_back(wine->string());
-    prefix = spec.winePrefix;
+    prefix = launch.winePrefix;
   }
   argv.push_back(program.string());
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  argv.insert(argv.end(), launch.args.begin(), launch.args.end());
   auto env = ChildEnvironment(prefix);
 
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
-  if (!spec.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workingDir.c_str());
+  if (!launch.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, launch.workingDir.c_str());
   // The child starts with default signal handling, whatever we ignore.
   sigset_t all;
   sigfillset(&all);

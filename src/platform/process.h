@@ -54,7 +54,7 @@ class Process {
 
   // False (and no process) when the program or the working folder is missing
   // or the program cannot be run.
-  bool start(const ProcessSpec& spec);
+  bool start(const ProcessSpec& launch);
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   // STILL_ACTIVE while it runs; then its exit status (signal: 128 + signal);

@@ -53,7 +53,7 @@ Bytes Le32(std::initializer_list<uint32_t> values) {
 TEST(ReadBmp, DecodesEveryDepthAndRowOrder) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpSpec shape;
     Bytes rgb;  // expected, top row first
     Bytes indices = {};
   } cases[] = {
@@ -86,10 +86,10 @@ TEST(ReadBmp, DecodesEveryDepthAndRowOrder) {
        {0, 1}},
   };
   for (const auto& c : cases) {
-    const BmpImage img = DecodeBmp(Build(c.spec), c.what);
-    EXPECT_EQ(img.width, c.spec.width) << c.what;
-    EXPECT_EQ(img.height, std::abs(c.spec.height)) << c.what;
-    EXPECT_EQ(img.bitsPerPixel, c.spec.bpp) << c.what;
+    const BmpImage img = DecodeBmp(Build(c.shape), c.what);
+    EXPECT_EQ(img.width, c.shape.width) << c.what;
+    EXPECT_EQ(img.height, std::abs(c.shape.height)) << c.what;
+    EXPECT_EQ(img.bitsPerPixel, c.shape.bpp) << c.what;
     EXPECT_EQ(img.rgb, c.rgb) << c.what;
     EXPECT_EQ(img.indices, c.indices) << c.what;
   }

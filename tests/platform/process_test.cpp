@@ -105,9 +105,9 @@ TEST(Process, StartFailsWithoutProgramOrFolder) {
       {ok, {}, tmp / "no-such-folder"},
       {tmp / "missing.exe", {}, {}, ok},
   };
-  for (const auto& spec : bad) {
+  for (const auto& launch : bad) {
     Process p;
-    EXPECT_FALSE(p.start(spec)) << spec.program;
+    EXPECT_FALSE(p.start(launch)) << launch.program;
     EXPECT_FALSE(p.started());
     EXPECT_EQ(p.exitCode(), NOT_STARTED);
   }
@@ -121,9 +121,9 @@ TEST(Process, WindowsProgramsStartThroughWineWithThePrefix) {
 exit 5
 )");
   WriteText(tmp / "bin" / "SeasonSwitcher2.EXE", "MZ");  // not executable itself
-  ProcessSpec spec{tmp / "bin" / "SeasonSwitcher2.EXE", {"-0"}, tmp / "bin", wine, tmp / "prefix"};
+  ProcessSpec launch{tmp / "bin" / "SeasonSwitcher2.EXE", {"-0"}, tmp / "bin", wine, tmp / "prefix"};
   Process p;
-  ASSERT_TRUE(p.start(spec));
+  ASSERT_TRUE(p.start(launch));
   RecordingFeedback fb;
   EXPECT_EQ(WaitForProcess(p, fb, true), 5u);
   EXPECT_EQ(ReadText(tmp / "bin" / "wine-call.txt"),
