@@ -1,11 +1,22 @@
 #include "cli/terminal_feedback.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
 
 namespace tessaret {
+
+namespace {
+
+std::size_t TerminalWidth(std::FILE* out) {
+  winsize ws{};
+  if (::ioctl(::fileno(out), TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20) return ws.ws_col;
+  return 80;
+}
+
+}  // namespace
 
 TerminalFeedback::TerminalFeedback(TerminalOptions options, std::FILE* out)
     : options_(options), out_(out), tty_(::isatty(::fileno(out)) != 0) {}
@@ -123,7 +134,7 @@ void TerminalFeedback::endProgressLine() {
 }
 
 std::string TerminalFeedback::barText(const Bar& b) const {
-  constexpr int kWidth = 50;
+  const int kWidth = std::min<int>(50, static_cast<int>(TerminalWidth(out_)) - 8);
   const int pct = b.percent();
   const int filled = pct * kWidth / 100;
   return "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " + std::to_string(pct) + "%";
@@ -141,8 +152,10 @@ void TerminalFeedback::redraw(bool force) {
   if (!force && drawn_ && now - lastDraw_ < std::chrono::milliseconds(50)) return;
   lastDraw_ = now;
   clearDrawn();
+  // A line longer than the terminal would wrap and spoil the redraw.
+  const std::size_t width = TerminalWidth(out_);
   std::string status = status_;
-  if (status.size() > 100) status = status.substr(0, 97) + "...";
+  if (status.size() >= width) status = status.substr(0, width - 4) + "...";
   std::fprintf(out_, "%s\n%s\n%s", status.c_str(), barText(stage_).c_str(), barText(overall_).c_str());
   std::fflush(out_);
   drawn_ = true;

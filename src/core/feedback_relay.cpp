@@ -42,29 +42,35 @@ void FeedbackRelay::message(const std::string& text, const std::string& caption)
 }
 void FeedbackRelay::post(std::function<void(Feedback&)> call) { enqueue(std::move(call)); }
 
-Answer FeedbackRelay::confirm(const std::string& question, QuestionKind kind) {
-  std::promise<Answer> answer;
-  auto future = answer.get_future();
-  enqueue([&answer, question, kind](Feedback& f) {
+namespace {
+
+// A call that runs `ask` on the owning thread and hands its result (or its
+// error) to the worker waiting on `answer`; the worker blocks until then, so
+// `answer` outlives the call.
+template <class T, class Ask>
+std::function<void(Feedback&)> Answering(std::promise<T>& answer, Ask ask) {
+  return [&answer, ask](Feedback& f) {
     try {
-      answer.set_value(f.confirm(question, kind));
+      answer.set_value(ask(f));
     } catch (...) {
       answer.set_exception(std::current_exception());
     }
-  });
+  };
+}
+
+}  // namespace
+
+Answer FeedbackRelay::confirm(const std::string& question, QuestionKind kind) {
+  std::promise<Answer> answer;
+  auto future = answer.get_future();
+  enqueue(Answering(answer, [question, kind](Feedback& f) { return f.confirm(question, kind); }));
   return future.get();
 }
 
 std::optional<std::string> FeedbackRelay::chooseFile(const FileDialog& dialog) {
   std::promise<std::optional<std::string>> answer;
   auto future = answer.get_future();
-  enqueue([&answer, dialog](Feedback& f) {
-    try {
-      answer.set_value(f.chooseFile(dialog));
-    } catch (...) {
-      answer.set_exception(std::current_exception());
-    }
-  });
+  enqueue(Answering(answer, [dialog](Feedback& f) { return f.chooseFile(dialog); }));
   return future.get();
 }
 
