@@ -83,11 +83,17 @@ BENCHMARK(BM_WriteLevelBeside)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The yardstick, and the check that both writers leave the same bytes on
+// the same files.
 void BM_WriteLevelFieldByField(benchmark::State& state) {
-  LevelFolder files("write-literal");
+  LevelFolder files("write-literal"), fast("write-fast");
   const TSrtmGrid g = Terrain(kN);
   NullFeedback fb;
-  for (auto _ : state) literal::WriteLevel(files.level, files.offsets, g, kN, state.range(0) != 0, fb);
+  const bool skip = state.range(0) != 0;
+  for (auto _ : state) literal::WriteLevel(files.level, files.offsets, g, kN, skip, fb);
+  WriteLevel(fast.level, fast.offsets, g, kN, skip, fb);
+  if (ReadFileBytes(files.level) != ReadFileBytes(fast.level))
+    state.SkipWithError("the in-memory writer left other bytes than field-by-field writing");
 }
 BENCHMARK(BM_WriteLevelFieldByField)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -102,6 +108,9 @@ void BM_ReadLevelElevationsFieldByField(benchmark::State& state) {
   LevelFolder files("read-literal");
   NullFeedback fb;
   for (auto _ : state) benchmark::DoNotOptimize(literal::ReadLevelElevations(files.level, files.offsets, kN, fb));
+  if (literal::ReadLevelElevations(files.level, files.offsets, kN, fb) !=
+      ReadLevelElevations(files.level, 0, kN, fb).grid)
+    state.SkipWithError("the in-memory reader gave another grid than field-by-field reading");
 }
 BENCHMARK(BM_ReadLevelElevationsFieldByField)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
