@@ -55,6 +55,18 @@ Palette SessionPalette(const Session& s) {
   return DefaultPalette();
 }
 
+// The "overlay" and "128" boxes of the projections.
+ParamDecl OverlayParam() {
+  return {"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"};
+}
+ParamDecl Size128Param() { return {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"}; }
+
+std::vector<ParamDecl> WithOverlayBoxes(std::vector<ParamDecl> params) {
+  params.push_back(OverlayParam());
+  params.push_back(Size128Param());
+  return params;
+}
+
 std::vector<ParamDecl> LetterBounds(const char* left, const char* right, const char* upper, const char* lower) {
   return {
       {"left", ParamKind::Text, left, "ED_horizontal_left", "west bound, a letter E or W and three digits"},
@@ -155,8 +167,8 @@ std::vector<Operation> ProjectionOperations() {
         {"right", ParamKind::Integer, "-100", "ED_horizontal_right", "east longitude of the tile box"},
         {"upper", ParamKind::Integer, "43", "ED_vertical_upper", "north latitude of the tile box"},
         {"lower", ParamKind::Integer, "34", "ED_vertical_lower", "south latitude of the tile box"},
-        {"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"},
-        {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"},
+        OverlayParam(),
+        Size128Param(),
         {"overlay-level", ParamKind::Path, "F:\\theater\\terrain\\theater.l0", "", "level 0 of the overlay"},
         {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file"},
         {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core"}},
@@ -166,9 +178,7 @@ std::vector<Operation> ProjectionOperations() {
          auto params = LetterBounds("W129", "W100", "N43", "N34");
          params.push_back({"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees"});
          params.push_back({"center-lat", ParamKind::Integer, "39", "ED_center_lat", "centre latitude, whole degrees"});
-         params.push_back({"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"});
-         params.push_back({"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"});
-         return params;
+         return WithOverlayBoxes(std::move(params));
        }(),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
@@ -183,12 +193,7 @@ std::vector<Operation> ProjectionOperations() {
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
        }},
       {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
-       [] {
-         auto params = LetterBounds("W129", "W100", "N43", "N34");
-         params.push_back({"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"});
-         params.push_back({"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"});
-         return params;
-       }(),
+       WithOverlayBoxes(LetterBounds("W129", "W100", "N43", "N34")),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          StretchSettings t;
@@ -291,7 +296,7 @@ std::vector<Operation> MeshCreationOperations() {
          InterpolateVoids(s.mesh, *s.viewer, fb);
        }},
       {"create-o2l2", "BTN_createo2l2Click", "Create O2/L2", kSrtmTab, "",
-       {{"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"}},
+       {Size128Param()},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          CreateO2L2(s.mesh, p.flag("size128"), s.paths, fb);
