@@ -98,7 +98,6 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
     fb.status(op.caption);
     Params params(&op.params, c.params, session.numberFormat);
     try {
-      RequireMeshIdle(session);
       op.run(session, params, fb);
       if (session.terminateRequested) return kExitTerminated;
     } catch (const SilentAbort&) {
