@@ -16,7 +16,7 @@
 #include "core/file_io.h"
 #include "core/grids.h"
 #include "core/numbers.h"
-#include "integration/vertex_normals.h"
+#include "terrain_files/vertex_normals.h"
 #include "terrain_files/level_files.h"
 
 namespace tessaret::literal {

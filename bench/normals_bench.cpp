@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "integration/vertex_normals.h"
+#include "terrain_files/vertex_normals.h"
 
 namespace tessaret {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/installation.h"
+#include "installer/installation.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "installer/session.h"
 #include "cli/terminal_feedback.h"
 
 namespace tessaret {

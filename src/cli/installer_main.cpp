@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/installation.h"
-#include "app/installer_job.h"
-#include "app/startup.h"
+#include "installer/installation.h"
+#include "installer/installer_job.h"
+#include "installer/startup.h"
 #include "cli/command_line.h"
 #include "core/errors.h"
 

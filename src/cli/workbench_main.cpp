@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <map>
 
-#include "app/installation.h"
-#include "app/installer_job.h"
-#include "app/operation_table.h"
-#include "app/startup.h"
+#include "installer/installation.h"
+#include "installer/installer_job.h"
+#include "workbench/operation_table.h"
+#include "installer/startup.h"
 #include "cli/command_line.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"

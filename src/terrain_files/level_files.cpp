@@ -9,7 +9,7 @@
 #include "core/file_io.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
-#include "integration/vertex_normals.h"
+#include "terrain_files/vertex_normals.h"
 #include "platform/drive_map.h"
 #include "terrain_files/level_image.h"
 

@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
-#include "integration/vertex_normals.h"
+#include "terrain_files/vertex_normals.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/level_image.h"
 

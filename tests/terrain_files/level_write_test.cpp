@@ -6,7 +6,7 @@
 #include "../../bench/literal_level_files.h"
 #include "core/errors.h"
 #include "core/recording_feedback.h"
-#include "integration/vertex_normals.h"
+#include "terrain_files/vertex_normals.h"
 #include "level_fixture.h"
 #include "terrain_files/level_files.h"
 

@@ -1,0 +1,93 @@
+#include "installer/apply_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "installer/external_tools.h"
+#include "installer/startup.h"
+#include "installer/unapply.h"
+#include "core/errors.h"
+#include "integration/integrate.h"
+
+namespace tessaret {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+
+void Pause(const RunOptions& options, int milliseconds) {
+  if (!options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+int64_t ApplyProgressMaximum(const RunOptions& options) {
+  return 12 + (options.SptInstall ? 1 : 0) + (options.TexCompress ? 1 : 0);
+}
+
+ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
+  const RunOptions& o = session.options;
+  fb.log("Apply(" + session.paths.TerrainDir + "THEATER.L2" + ")");
+  fb.log("not ZOV");
+  const int64_t overallMax = ApplyProgressMaximum(o);
+  if (o.SptInstall) fb.log("sptinstall");
+  if (o.TexCompress) fb.log("texcompress");
+  fb.overall(overallMax);
+  // Unapply needs the theater as it was before the first Apply, before the
+  // texture pack or the terrain builder change any of it.
+  MakeBackupsBeforeFirstApply(session.paths, fb);
+
+  if (o.BalkansUpdate) {
+    fb.log("BalkansHitiles");
+    InstallBalkansHiTiles(session, fb);  // runs the two tools itself when their switches are set
+  } else {
+    if (o.SptInstall) {
+      fb.log("SPTinstall2");
+      RunSptInstall(session, fb);
+      fb.overallStep();
+    }
+    if (o.TexCompress) {
+      fb.log("TexCompress2");
+      CompressTextures(session, fb);
+      fb.overallStep();
+    }
+  }
+
+  fb.log("start kelm");
+  IntegrateContext ctx{session.paths, session.options, session.mesh, session.terrainTypes,
+                       session.objectives, session.numberFormat, fb, overallMax};
+  if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
+  FinishApply(session, fb);
+  return ApplyOutcome::Finished;
+}
+
+bool FinishApply(Session& session, Feedback& fb) {
+  session.options.Applied = true;
+  fb.overallPosition(0);
+  for (std::size_t position = 1; position <= 3; ++position)
+    if (Lower(session.options.argument(position)) == "-auto") {
+      fb.pumpEvents();  // repaint before the pause
+      Pause(session.options, 2000);
+      return true;
+    }
+  return session.options.AutoMode;
+}
+
+ApplyOutcome RunApply(Session& session, Feedback& fb) {
+  try {
+    return ApplySequence(session, fb);
+  } catch (const SilentAbort&) {
+    return ApplyOutcome::Failed;
+  } catch (const std::exception& e) {
+    fb.log(ErrorReport(e));
+    fb.message(ErrorReport(e), kAppTitle);
+    return ApplyOutcome::Failed;
+  }
+}
+
+}  // namespace tessaret

@@ -1,0 +1,21 @@
+#include "installer/installer_job.h"
+
+#include "installer/apply_run.h"
+#include "installer/unapply.h"
+
+namespace tessaret {
+
+int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) {
+  if (job == InstallerJob::Unapply) {
+    Unapply(session, fb);
+    return kExitFinished;
+  }
+  switch (RunApply(session, fb)) {
+    case ApplyOutcome::Finished: return session.terminateRequested ? kExitTerminated : kExitFinished;
+    case ApplyOutcome::EarlyReturn: return kExitEarlyReturn;
+    case ApplyOutcome::Failed: return kExitError;
+  }
+  return kExitError;
+}
+
+}  // namespace tessaret

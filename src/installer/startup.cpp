@@ -1,0 +1,110 @@
+#include "installer/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "installer/installation.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+namespace tessaret {
+
+namespace {
+
+struct Switch {
+  const char* text;
+  bool RunOptions::*flag;
+  bool logged;  // the first three switches log their text
+};
+
+constexpr Switch kSwitches[] = {
+    {"-sptinstall", &RunOptions::SptInstall, true},
+    {"-texcompress", &RunOptions::TexCompress, true},
+    {"-balkansupdate", &RunOptions::BalkansUpdate, true},
+    {"-ignoresharedsegments", &RunOptions::skipFlatSegments, false},
+    {"-texfix", &RunOptions::TexFix, false},
+};
+
+constexpr std::size_t kArgumentPositions = 30;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+void ResetRunOptions(RunOptions& o) {
+  o.SptInstall = o.TexCompress = o.BalkansUpdate = o.skipFlatSegments = o.TexFix = false;
+  o.AutoMode = false;
+  o.UnapplyAllowed = true;
+  o.Applied = false;
+}
+
+}  // namespace
+
+std::string ApplySwitch(const std::string& argument, RunOptions& options) {
+  const std::string lower = Lower(argument);
+  for (const Switch& s : kSwitches) {
+    if (lower != s.text) continue;
+    options.*s.flag = true;
+    return s.logged ? s.text : std::string();
+  }
+  return {};
+}
+
+void FormCreate(Session& session, Feedback& fb) {
+  Paths& p = session.paths;
+  p.SRTMPath = "E:\\WIP\\SrtmDev\\SRTM\\data fixed\\";
+  fb.log("SRTMPath: " + p.ExeDir);
+  p.PalettePath = p.ExeDir + "bin\\palette.bmp";
+
+  ResetRunOptions(session.options);
+  session.mesh.GridWidth = session.mesh.GridHeight = 0;
+  session.terrainTypes.list.clear();
+
+  p.F4Dir.clear();
+  if (session.registry)
+    p.F4Dir = session.registry->readString(kGameKey, "basedir").value_or(std::string());
+  fb.log("F4Dir: " + p.F4Dir);
+  if (p.F4Dir.empty()) {
+    fb.message("Couldn't find path to Falcon 4.0. Please reinstall it.", kAppTitle);
+    session.terminateRequested = true;
+  }
+
+  fb.log(p.F4Dir);
+  if (p.F4Dir.empty() || !DirectoryExists(p.native(p.F4Dir))) {
+    fb.message("Invalid Falcon dir! " + p.F4Dir, kAppTitle);
+    session.terminateRequested = true;
+  }
+  fb.status(p.F4Dir);
+
+  p.TheaterName = "korea";
+  p.deriveTheaterPaths();
+
+  for (std::size_t i = 0; i < kArgumentPositions; ++i) {
+    const std::string arg = session.options.argument(i);
+    fb.log(arg);
+    const std::string logged = ApplySwitch(arg, session.options);
+    if (!logged.empty()) fb.log(logged);
+  }
+
+  session.options.AutoMode = true;
+}
+
+}  // namespace tessaret
+
+namespace tessaret {
+
+void WorkbenchStartup(Session& session, Feedback& fb) {
+  Paths& p = session.paths;
+  fb.log("SRTMPath: " + p.ExeDir);
+  p.PalettePath = p.ExeDir + "bin\\palette.bmp";
+  p.F4Dir.clear();
+  if (session.registry)
+    p.F4Dir = session.registry->readString(kGameKey, "basedir").value_or(std::string());
+  fb.log("F4Dir: " + p.F4Dir);
+  p.TheaterName = "korea";
+  p.deriveTheaterPaths();
+}
+
+}  // namespace tessaret

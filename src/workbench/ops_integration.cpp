@@ -1,0 +1,37 @@
+// Workbench operations of this subsystem: Apply, the merge of the installer's
+// mesh into the theater.
+#include "installer/apply_run.h"
+#include "workbench/operation_table.h"
+#include "installer/session.h"
+
+namespace tessaret {
+
+namespace {
+
+// The Apply button: the installer's Apply sequence with the switches given
+// as parameters.
+void ApplyOp(Session& s, const Params& p, Feedback& fb) {
+  s.options.TexFix = p.flag("texfix");
+  s.options.skipFlatSegments = p.flag("ignore-shared-segments");
+  s.options.SptInstall = p.flag("sptinstall");
+  s.options.TexCompress = p.flag("texcompress");
+  s.options.BalkansUpdate = p.flag("balkansupdate");
+  ApplySequence(s, fb);
+}
+
+}  // namespace
+
+std::vector<Operation> IntegrationOperations() {
+  return {
+      {"apply", "BTN_update_L0Click", "Apply", "Installer", "", {
+           {"texfix", ParamKind::Flag, "false", "-texfix", "repair the terrain by its tile types"},
+           {"ignore-shared-segments", ParamKind::Flag, "false", "-ignoresharedsegments",
+            "leave flat segments of the level files untouched"},
+           {"sptinstall", ParamKind::Flag, "false", "-sptinstall", "run the terrain builder first"},
+           {"texcompress", ParamKind::Flag, "false", "-texcompress", "run the texture compression first"},
+           {"balkansupdate", ParamKind::Flag, "false", "-balkansupdate", "install the Balkans HiTiles first"},
+       }, ApplyOp},
+  };
+}
+
+}  // namespace tessaret

@@ -1,0 +1,67 @@
+// Workbench operations of this subsystem: the level-file tools of the
+// "Lx Visualization" tab.
+#include "workbench/operation_table.h"
+#include "installer/session.h"
+#include "core/errors.h"
+#include "terrain_files/level_fixing.h"
+#include "terrain_files/raw_level1.h"
+#include "terrain_files/short_level_files.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kTab = "Lx Visualization";
+
+// A file given as a parameter, else asked for through the open dialog that
+// the parameter stands for; a cancelled dialog ends the operation silently.
+std::string FileFromParamOrDialog(const Params& params, const std::string& name, FileDialog dialog, Feedback& fb) {
+  const std::string given = params.text(name);
+  if (!given.empty()) return given;
+  dialog.setting = name;
+  const auto chosen = fb.chooseFile(dialog);
+  if (!chosen || chosen->empty()) throw SilentAbort();
+  return *chosen;
+}
+
+void UpdateL1(Session& session, const Params& params, Feedback& fb) {
+  const std::string raw =
+      FileFromParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
+  LoadRawL1File(raw, session.mesh, session.paths, fb);
+}
+
+void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
+  const std::string level = FileFromParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
+  SetZeroSegmentsShort(level, session.paths, fb);
+}
+
+void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
+  const int level = params.integer("level");
+  if (level < 0 || level > 5) throw UsageError("--level takes a level from 0 to 5, not " + params.text("level"));
+  SetLevelTexture(session.mesh, session.paths, 4096 >> level, params.text("level"), fb);
+}
+
+}  // namespace
+
+std::vector<Operation> LevelFilesOperations() {
+  return {
+      {"update-l1", "BTN_update_L1Click", "Update L1", kTab, "",
+       {{"raw", ParamKind::Path, "", "",
+         "raw file of 2048 x 2048 unsigned 16-bit elevations written into ExeDir THEATER.L1 "
+         "(default: ask, starting in the theater terrain folder)"}},
+       UpdateL1},
+      {"set-0-segment-2byte", "BTN_set0segment2Click", "Set 0 Segment (2-byte)", kTab, "",
+       {{"level-file", ParamKind::Path, "", "",
+         "L2 file with 7-byte records; texture id and elevation of the segments of the first two offset "
+         "entries become 0 (default: ask)"}},
+       SetZeroSegment2Byte},
+      {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) { FixNormals(s.mesh, s.paths, fb); }},
+      {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
+       {{"level", ParamKind::Integer, "1", "",
+         "level whose texture ids all become 2 (0 … 5; 4096 posts per side at level 0)"}},
+       SetLxTexture},
+  };
+}
+
+}  // namespace tessaret

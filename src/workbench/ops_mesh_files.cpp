@@ -1,0 +1,136 @@
+// Workbench operations of this subsystem: the 250 m mesh files and the
+// texture lists.
+#include "workbench/operation_table.h"
+#include "installer/session.h"
+#include "core/errors.h"
+#include "terrain_files/level0_overlay.h"
+#include "terrain_files/mesh_files.h"
+#include "terrain_files/texture_list.h"
+
+namespace tessaret {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const ParamDecl kSize128{"size-128", ParamKind::Flag, "false", "CB_128",
+                         "selection size 8192 (\"128\" box checked), else 4096"};
+const ParamDecl kUpsideDown{"upside-down", ParamKind::Flag, "false", "CB_upsidedown",
+                            "turn the loaded rows upside down and write the mirror export NAME.SRTM"};
+const ParamDecl kName{"name", ParamKind::Text, "N40", "ED_name", "name of the mirror export in the program folder"};
+const ParamDecl kOverlay{"overlay", ParamKind::Flag, "false", "CB_overlay",
+                         "first build the coast overlay from the theater's THEATER.L0 and THEATER.O0"};
+
+int Selection(const Params& p) { return SelectionSize(p.flag("size-128")); }
+MeshLoadOptions LoadOptions(const Params& p) { return {p.flag("upside-down"), p.text("name")}; }
+
+// A path given on the command line: absolute (native or with a drive
+// letter) as it is, otherwise below the program folder.
+fs::path InstallerPath(const Session& s, const std::string& value) {
+  const bool absolute = (!value.empty() && (value[0] == '/' || value[0] == '\\')) ||
+                        (value.size() > 1 && value[1] == ':');
+  return s.paths.native(absolute ? value : s.paths.ExeDir + value);
+}
+
+// An open dialog of the Part that the command line may answer by a
+// parameter of the same name; nullopt when cancelled.
+std::optional<fs::path> ChooseFile(const Session& s, const Params& p, const std::string& param,
+                                   const std::string& title, const std::string& filter, Feedback& fb) {
+  if (p.given(param)) return InstallerPath(s, p.text(param));
+  const auto chosen = fb.chooseFile({title, filter, s.paths.ExeDir, param});
+  if (!chosen) return std::nullopt;
+  return InstallerPath(s, *chosen);
+}
+
+void LoadProjectedOp(Session& s, const Params& p, Feedback& fb) {
+  const bool overlay = p.flag("overlay");
+  s.view.overlay = overlay;
+  const auto buildOverlay = [&] {
+    s.view.OverlayGrid = BuildOverlayFromLevel0(s.paths.native(s.paths.TerrainDir + "THEATER.L0"),
+                                                s.paths.native(s.paths.TerrainDir + "THEATER.O0"), Selection(p),
+                                                OverlayLayout::GridOrder, fb);
+  };
+  LoadProjected(s.mesh, LoadOptions(p), s.paths, *s.viewer, fb, overlay ? std::function<void()>(buildOverlay) : nullptr);
+}
+
+void UpsideDownOp(Session& s, const Params& p, Feedback& fb) {
+  if (s.mesh.grid.empty()) throw UsageError("no mesh is loaded; load or make one first");
+  UpsideDownStep(s.mesh, s.mesh.GridWidth, s.mesh.GridHeight, {true, p.text("name")}, s.paths, fb);
+  s.viewer->render(s.mesh);
+}
+
+void CheckL2TexturesOp(Session& s, const Params& p, Feedback& fb) {
+  const auto level = ChooseFile(s, p, "level", "Select THEATER.L2...", "L2 file|*.L2", fb);
+  if (!level) return;
+  const auto offsets = ChooseFile(s, p, "offsets", "Select THEATER.O2...", "O2 file|*.O2", fb);
+  if (!offsets) return;
+  const auto text = ChooseFile(s, p, "texture-text", "Select text version of texture.bin", "", fb);
+  if (!text) return;
+  CheckL2TextureBin(*level, *offsets, *text, s.terrainTypes, s.mesh, fb);
+}
+
+void TextureBinToTextOp(Session& s, const Params& p, Feedback& fb) {
+  const fs::path bin = InstallerPath(s, p.text("bin")), text = InstallerPath(s, p.text("text"));
+  TextureBinToText(bin, text, s.numberFormat);
+  fb.log("texture.bin written as text to " + text.string());
+}
+
+void LoadTextureListOp(Session& s, const Params& p, Feedback& fb) {
+  LoadTextureList(s.terrainTypes, InstallerPath(s, p.text("list")), fb);
+}
+
+Operation MeshOp(std::string command, std::string handler, std::string caption, std::vector<ParamDecl> params,
+                 std::function<void(Session&, const Params&, Feedback&)> run) {
+  return {std::move(command), std::move(handler), std::move(caption), "DirectX", "Theater Creation",
+          std::move(params), std::move(run)};
+}
+
+}  // namespace
+
+std::vector<Operation> MeshFilesOperations() {
+  const std::string relative = " (relative paths are below the program folder)";
+  return {
+      MeshOp("save-250m", "BTN_Save250mClick", "Save 250m", {},
+             [](Session& s, const Params&, Feedback& fb) { Save250m(s.mesh, s.paths, fb); }),
+      MeshOp("save-terrain-dat", "BTN_savenosizeClick", "Save terrain.dat", {},
+             [](Session& s, const Params&, Feedback& fb) { SaveTerrainDat(s.mesh, s.paths, fb); }),
+      MeshOp("save-installer-terrain", "SaveInstallerTerrain", "Save installer terrain.dat", {},
+             [](Session& s, const Params&, Feedback& fb) { SaveInstallerTerrain(s.mesh, s.paths, fb); }),
+      MeshOp("load-projected", "BTN_load250Click", "Load projected", {kOverlay, kSize128, kUpsideDown, kName},
+             LoadProjectedOp),
+      MeshOp("load-250m", "Button8Click", "Load 250m", {kUpsideDown, kName},
+             [](Session& s, const Params& p, Feedback& fb) {
+               LoadMesh250(s.mesh, LoadOptions(p), s.paths, *s.viewer, fb);
+             }),
+      MeshOp("save-selection", "Button4Click", "Save selection", {kSize128},
+             [](Session& s, const Params& p, Feedback& fb) { SaveSelection(s.mesh, Selection(p), s.paths, fb); }),
+      MeshOp("load-selection", "BTN_loadprojectedClick", "Load selection", {kSize128, kUpsideDown, kName},
+             [](Session& s, const Params& p, Feedback& fb) {
+               LoadSelection(s.mesh, Selection(p), LoadOptions(p), s.paths, *s.viewer, fb);
+             }),
+      MeshOp("save-for-interpolation", "BTN_interpolationsaveClick", "Save for interpolation", {kSize128},
+             [](Session& s, const Params& p, Feedback& fb) {
+               SaveForInterpolation(s.mesh, Selection(p), s.paths, fb);
+             }),
+      MeshOp("load-interpolated", "BTN_interpolationloadClick", "Load interpolated", {kSize128},
+             [](Session& s, const Params& p, Feedback& fb) {
+               LoadInterpolated(s.mesh, Selection(p), s.paths, *s.viewer, fb);
+             }),
+      MeshOp("upside-down", "UpsideDownStep", "upside down", {kName}, UpsideDownOp),
+      {"check-l2-textures", "btnL2TextureBinCheckClick", "Do it!", "Lx Visualization",
+       "Check L2 for unused textures in texture.bin",
+       {{"level", ParamKind::Path, "", "", "the THEATER.L2 to check (asked for when not given)" + relative},
+        {"offsets", ParamKind::Path, "", "", "its THEATER.O2 (asked for when not given)" + relative},
+        {"texture-text", ParamKind::Path, "", "", "text version of texture.bin (asked for when not given)" + relative}},
+       CheckL2TexturesOp},
+      {"texture-bin-to-text", "TextureBinToText", "texture.bin to text", "Lx Visualization", "",
+       {{"bin", ParamKind::Path, "objectives\\texture.bin", "", "the tile-set file" + relative},
+        {"text", ParamKind::Path, "objectives\\texture.txt", "", "the text form to write" + relative}},
+       TextureBinToTextOp},
+      {"load-texture-list", "BTN_texturebinClick", "load texture.bin", "Lx Visualization", "",
+       {{"list", ParamKind::Path, "terrain\\korea.bid", "", "texture list in the text form" + relative}},
+       LoadTextureListOp},
+  };
+}
+
+}  // namespace tessaret

@@ -1,0 +1,24 @@
+// Workbench operations of the shell itself.
+#include "workbench/operation_table.h"
+#include "installer/session.h"
+#include "core/file_io.h"
+
+namespace tessaret {
+
+namespace {
+
+void SaveLog(Session& s, const Params&, Feedback& fb) {
+  const std::string path = s.paths.ExeDir + "output.txt";
+  WriteLines(s.paths.native(path), fb.logHistory());
+  fb.status("Log saved to " + path);
+}
+
+}  // namespace
+
+std::vector<Operation> ShellOperations() {
+  return {
+      {"save-log", "BTN_savelogClick", "Save log", "Log", "", {}, SaveLog},
+  };
+}
+
+}  // namespace tessaret

@@ -1,0 +1,316 @@
+// Workbench operations of this subsystem: SRTM-3 tiles, projections onto
+// the theater grid, mesh creation and conversion.
+#include <filesystem>
+
+#include "workbench/operation_table.h"
+#include "installer/session.h"
+#include "core/errors.h"
+#include "core/feedback_relay.h"
+#include "srtm/column_spacing.h"
+#include "terrain_files/level0_overlay.h"
+#include "srtm/custom_raster.h"
+#include "srtm/level2_writer.h"
+#include "srtm/mesh_creation.h"
+#include "srtm/projection.h"
+#include "srtm/srtm3_file.h"
+#include "srtm/stretch_projection.h"
+#include "srtm/tile_area.h"
+#include "srtm/tile_placement.h"
+#include "srtm/tile_picture.h"
+#include "srtm/void_interpolation.h"
+#include "srtm/zar2aredoda.h"
+#include "viewer/elevation_colour.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kSrtmTab = "SRTM";
+constexpr const char* kProjectionTab = "Projection";
+constexpr const char* kDirectXTab = "DirectX";
+
+// A decimal default written in the notation of the running locale.
+std::string LocalDecimal(const std::string& pointForm) {
+  std::string s = pointForm;
+  const char sep = NumberFormat::FromUserLocale().decimal;
+  for (char& c : s)
+    if (c == '.') c = sep;
+  return s;
+}
+
+// A file given as a parameter, or chosen in the open dialog it stands for.
+std::filesystem::path ChosenFile(const Session& s, const Params& p, const std::string& name, FileDialog dialog,
+                                 Feedback& fb) {
+  if (p.given(name) || !p.text(name).empty()) return s.paths.native(p.text(name));
+  dialog.setting = name;
+  const auto chosen = fb.chooseFile(dialog);
+  if (!chosen) throw SilentAbort();
+  return s.paths.native(*chosen);
+}
+
+Palette SessionPalette(const Session& s) {
+  const auto path = s.paths.native(s.paths.PalettePath);
+  std::error_code ec;
+  if (!s.paths.PalettePath.empty() && std::filesystem::is_regular_file(path, ec)) return LoadPalette(path);
+  return DefaultPalette();
+}
+
+// The "overlay" and "128" boxes of the projections.
+ParamDecl OverlayParam() {
+  return {"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"};
+}
+ParamDecl Size128Param() { return {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"}; }
+
+std::vector<ParamDecl> WithOverlayBoxes(std::vector<ParamDecl> params) {
+  params.push_back(OverlayParam());
+  params.push_back(Size128Param());
+  return params;
+}
+
+std::vector<ParamDecl> LetterBounds(const char* left, const char* right, const char* upper, const char* lower) {
+  return {
+      {"left", ParamKind::Text, left, "ED_horizontal_left", "west bound, a letter E or W and three digits"},
+      {"right", ParamKind::Text, right, "ED_horizontal_right", "east bound, E or W and three digits"},
+      {"upper", ParamKind::Text, upper, "ED_vertical_upper", "north bound, N or S and two digits"},
+      {"lower", ParamKind::Text, lower, "ED_vertical_lower", "south bound, N or S and two digits"},
+  };
+}
+
+LetterBox LetterBoxOf(const Params& p) {
+  return ParseLetterBox(p.text("left"), p.text("right"), p.text("upper"), p.text("lower"));
+}
+
+std::vector<ParamDecl> ZarCentre() {
+  return {
+      {"center-lat", ParamKind::Number, LocalDecimal("34.8"), "edProjCenterLat", "centre latitude, decimal degrees"},
+      {"center-lon", ParamKind::Number, LocalDecimal("-7.77"), "edProjCenterLon", "centre longitude, decimal degrees"},
+  };
+}
+
+std::vector<ParamDecl> ZarParams() {
+  auto params = ZarCentre();
+  params.push_back({"overlay-level", ParamKind::Path, "F:\\downloads\\globe\\spain\\terrain\\theater.l0", "",
+                    "level 0 of the overlay"});
+  params.push_back({"overlay-offsets", ParamKind::Path, "F:\\downloads\\globe\\spain\\terrain\\theater.O0", "",
+                    "its offset file"});
+  return params;
+}
+
+// The coast overlay from a level-0 pair, kept in the view state.
+OverlayBuilder SessionOverlay(Session& s) {
+  OverlayBuilder o;
+  o.build = [paths = s.paths](const OverlayRequest& r, Feedback& fb) {
+    return BuildOverlayFromLevel0(paths.native(r.levelPath), paths.native(r.offsetPath), r.size128 ? 8192 : 4096,
+                                  r.zar2aredodaLayout ? OverlayLayout::Zar2aredoda : OverlayLayout::GridOrder, fb);
+  };
+  o.store = [&s](TSrtmGrid grid) { s.view.OverlayGrid = std::move(grid); };
+  return o;
+}
+
+void ProjectLowMem(Session& s, const Params& p, Feedback& fb) {
+  RequireMeshIdle(s);
+  ThreadProjectionSettings t;
+  t.centreLon = p.integer("center-lon");
+  t.centreLat = p.integer("center-lat");
+  t.box.west = p.integer("left");
+  t.box.east = p.integer("right");
+  t.box.north = p.integer("upper");
+  t.box.south = p.integer("lower");
+  t.overlay = p.flag("overlay");
+  t.size128 = p.flag("size128");
+  t.overlayLevel = p.text("overlay-level");
+  t.overlayOffsets = p.text("overlay-offsets");
+  t.threads = p.integer("threads");
+  t.numbers = s.numberFormat;
+  CheckAreaBox(t.box);
+  s.meshWorker = StartThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), s.viewer, fb);
+  // The workbench has nothing else to do meanwhile: pass the worker's calls
+  // through until it has finished.
+  auto worker = s.meshWorker;
+  worker->wait();
+  s.meshWorker.reset();
+}
+
+std::vector<Operation> TileOperations() {
+  return {
+      {"open-hgt", "BTN_open_SRTMClick", "Open .hgt", kSrtmTab, "",
+       {{"file", ParamKind::Path, "", "OpenDialog", "the SRTM-3 tile to show (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         const auto tile =
+             ChosenFile(s, p, "file", {"Open .hgt", "SRTM-3 height files|*.hgt;*.bil", s.paths.ExeDir}, fb);
+         OpenHgtFile(s.mesh, tile, SessionPalette(s), fb);
+       }},
+      {"view-srtm3", "Button19Click", "View SRTM-3 file", kSrtmTab, "",
+       {{"file", ParamKind::Path, "", "OpenDialog", "the SRTM-3 tile to read (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         const auto path =
+             ChosenFile(s, p, "file", {"View SRTM-3 file", "SRTM-3 height files|*.hgt", "h:\\wip\\SrtmDev"}, fb);
+         TSrtm3File tile;
+         if (!ReadSrtm3File(path, tile, fb)) s.terminateRequested = true;
+         FreeSrtm3File(tile);
+       }},
+      {"open-area", "BTN_OpenAreaClick", "Open area", kSrtmTab, "", LetterBounds("W129", "W100", "N43", "N34"),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         OpenArea(s.mesh, LetterBoxOf(p), s.paths, *s.viewer, fb);
+       }},
+  };
+}
+
+std::vector<Operation> ProjectionOperations() {
+  return {
+      {"project-low-mem", "BTN_projectnomemoryClick", "Project (low mem)", kDirectXTab, "Theater Creation",
+       {{"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees"},
+        {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees"},
+        {"left", ParamKind::Integer, "-129", "ED_horizontal_left", "west longitude of the tile box"},
+        {"right", ParamKind::Integer, "-100", "ED_horizontal_right", "east longitude of the tile box"},
+        {"upper", ParamKind::Integer, "43", "ED_vertical_upper", "north latitude of the tile box"},
+        {"lower", ParamKind::Integer, "34", "ED_vertical_lower", "south latitude of the tile box"},
+        OverlayParam(),
+        Size128Param(),
+        {"overlay-level", ParamKind::Path, "F:\\theater\\terrain\\theater.l0", "", "level 0 of the overlay"},
+        {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file"},
+        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core"}},
+       ProjectLowMem},
+      {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
+       [] {
+         auto params = LetterBounds("W129", "W100", "N43", "N34");
+         params.push_back({"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees"});
+         params.push_back({"center-lat", ParamKind::Integer, "39", "ED_center_lat", "centre latitude, whole degrees"});
+         return WithOverlayBoxes(std::move(params));
+       }(),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         ThreadProjectionSettings t;
+         t.fullResolution = true;
+         t.box = ToAreaBox(LetterBoxOf(p));
+         t.centreLon = p.integer("center-lon");
+         t.centreLat = p.integer("center-lat");
+         t.overlay = p.flag("overlay");
+         t.size128 = p.flag("size128");
+         t.numbers = s.numberFormat;
+         ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
+       }},
+      {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
+       WithOverlayBoxes(LetterBounds("W129", "W100", "N43", "N34")),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         StretchSettings t;
+         t.box = ToAreaBox(LetterBoxOf(p));
+         t.overlay = p.flag("overlay");
+         t.size128 = p.flag("size128");
+         StretchProjectArea(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
+       }},
+      {"project-zar2aredoda", "Button25Click", "Project (zar2aredoda)", kDirectXTab, "Theater Creation", ZarParams(),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         Zar2aredodaSettings z;
+         z.centreLat = p.number("center-lat");
+         z.centreLon = p.number("center-lon");
+         z.numbers = s.numberFormat;
+         z.overlayLevel = p.text("overlay-level");
+         z.overlayOffsets = p.text("overlay-offsets");
+         s.view.overlay = true;
+         Zar2aredoda(s.mesh, z, s.paths, SessionOverlay(s), *s.viewer, fb);
+       }},
+      {"estimate-size", "Button26Click", "Estimate size", kDirectXTab, "Theater Creation", ZarCentre(),
+       [](Session& s, const Params& p, Feedback& fb) {
+         EstimateSize(p.number("center-lat"), p.number("center-lon"), fb, s.numberFormat);
+       }},
+      {"single-srtm", "BTN_SingleSRTMClick", "Single SRTM", kProjectionTab, "",
+       {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         ProjectSingleTile(s.mesh, s.paths.native(p.text("file")), s.paths, *s.viewer, fb, s.numberFormat);
+       }},
+      {"projection", "BTN_projectionClick", "Projection", kProjectionTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         fb.log(FormatGeneral(ColumnSpacingAt(30, fb), s.numberFormat));
+       }},
+  };
+}
+
+std::vector<Operation> MeshCreationOperations() {
+  return {
+      {"create-250m", "BTN_make250Click", "Create 250m", kSrtmTab, "", LetterBounds("E124", "E131", "N43", "N34"),
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         Create250mMesh(LetterBoxOf(p), s.mesh, s.paths, fb);
+       }},
+      {"open-3dem", "BTN_3DEMClick", "Open 3DEM area", kSrtmTab, "",
+       {{"width", ParamKind::Integer, "13201", "", "samples per row of ExeDir\\korea.bin"},
+        {"height", ParamKind::Integer, "13201", "", "rows of ExeDir\\korea.bin"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         s.view.overlay = false;
+         Open3demArea(s.mesh, p.integer("width"), p.integer("height"), s.paths, *s.viewer, fb);
+       }},
+      {"save-custom-250", "BTN_createcustom250Click", "Save custom 250 mesh", kSrtmTab, "",
+       {{"source", ParamKind::Path, "e:\\dem\\europe_LAMAZ_9_50-5_v2.bil", "", "the custom raster"},
+        {"source-width", ParamKind::Integer, "50447", "", "samples per row of the raster"},
+        {"source-height", ParamKind::Integer, "46916", "", "rows of the raster"},
+        {"width250", ParamKind::Integer, "20179", "", "posts per row of the mesh"},
+        {"height250", ParamKind::Integer, "18767", "", "rows of the mesh"},
+        {"output", ParamKind::Text, "mesh.250", "", "the mesh file, below the program folder"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         CustomMeshSettings c{p.text("source"),    p.integer("source-width"), p.integer("source-height"),
+                              p.integer("width250"), p.integer("height250"),  p.text("output")};
+         s.view.overlay = false;
+         SaveCustom250Mesh(s.mesh, c, s.paths, fb);
+       }},
+      {"resample-mesh250", "Button1Click", "Resample mesh.250", kSrtmTab, "",
+       {{"factor", ParamKind::Integer, "2", "", "output size divisor (the step is always 2)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         s.view.overlay = false;
+         ResampleMesh250(s.mesh, p.integer("factor"), s.paths, fb);
+       }},
+      {"create-custom-mesh", "BTN_createcustommeshClick", "Create custom mesh", kSrtmTab, "",
+       {{"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width in tiles"},
+        {"custom-height", ParamKind::Integer, "21", "ED_customheight", "height in tiles"},
+        {"file", ParamKind::Path, "t:\\customeurope.mesh", "", "the mesh file to create"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         CreateCustomMesh(p.integer("custom-width"), p.integer("custom-height"), p.text("file"), s.paths, fb);
+       }},
+      {"load-custom-matrix", "BTN_customMatrixClick", "Load custom matrix into grid", kSrtmTab, "",
+       {{"matrix", ParamKind::Path, "", "OpenDialog", "the matrix to copy in (asked for when not given)"},
+        {"custom-y-start", ParamKind::Integer, "55", "ED_customYstart", "first tile row"},
+        {"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width in tiles"},
+        {"custom-x-start", ParamKind::Integer, "0", "ED_customxstart", "first tile column"},
+        {"file", ParamKind::Path, "t:\\customeurope.mesh", "", "the custom mesh to write into"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         std::string matrix = p.text("matrix");
+         if (matrix.empty()) {
+           const auto chosen = fb.chooseFile({"Load custom matrix into grid", "bin|*.bin", s.paths.ExeDir, "matrix"});
+           if (!chosen) throw SilentAbort();
+           matrix = *chosen;
+         }
+         LoadCustomMatrix(matrix, p.integer("custom-y-start"), p.integer("custom-width"), p.integer("custom-x-start"),
+                          p.text("file"), s.paths, fb);
+       }},
+      {"interpolate", "Button9Click", "Interpolate", kSrtmTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         RequireMeshIdle(s);
+         InterpolateVoids(s.mesh, *s.viewer, fb);
+       }},
+      {"create-o2l2", "BTN_createo2l2Click", "Create O2/L2", kSrtmTab, "",
+       {Size128Param()},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         CreateO2L2(s.mesh, p.flag("size128"), s.paths, fb);
+       }},
+  };
+}
+
+}  // namespace
+
+std::vector<Operation> SrtmOperations() {
+  std::vector<Operation> all = TileOperations();
+  for (auto* list : {ProjectionOperations, MeshCreationOperations})
+    for (auto& op : list()) all.push_back(std::move(op));
+  return all;
+}
+
+}  // namespace tessaret

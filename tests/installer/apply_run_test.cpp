@@ -1,0 +1,165 @@
+#include "installer/apply_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/demo_installation.h"
+#include "installer/installation.h"
+#include "installer/installer_job.h"
+#include "installer/startup.h"
+#include "installer/unapply.h"
+#include "core/recording_feedback.h"
+#include "fixtures/temp_dir.h"
+
+namespace tessaret {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+
+TEST(ApplyRun, ProgressMaximum) {
+  struct Case {
+    bool spt, tex;
+    int64_t max;
+  };
+  for (const Case& c : {Case{false, false, 12}, Case{true, false, 13}, Case{false, true, 13}, Case{true, true, 14}}) {
+    RunOptions o;
+    o.SptInstall = c.spt;
+    o.TexCompress = c.tex;
+    EXPECT_EQ(ApplyProgressMaximum(o), c.max);
+  }
+}
+
+TEST(ApplyRun, FinishApplyLooksForAutoAtPositionsOneToThree) {
+  struct Case {
+    std::vector<std::string> args;
+    long pauses;  // the repaint before the 2 s pause
+  };
+  const std::vector<Case> cases = {
+      {{"tessaret"}, 0},
+      {{"tessaret", "-auto"}, 1},
+      {{"tessaret", "-texfix", "x", "-AUTO"}, 1},
+      {{"tessaret", "a", "b", "c", "-auto"}, 0},
+      {{"tessaret", "-auto2"}, 0},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.options.noWait = true;
+    s.options.arguments = c.args;
+    RecordingFeedback fb;
+    EXPECT_TRUE(FinishApply(s, fb));  // AutoMode closes the window anyway
+    EXPECT_TRUE(s.options.Applied);
+    EXPECT_EQ(fb.pumps(), c.pauses) << c.args.back();
+    ASSERT_FALSE(fb.events().empty());
+    EXPECT_EQ(fb.events().front().kind, RecordingFeedback::Event::OverallPosition);
+  }
+}
+
+// A demo theater of 512 posts found through its Wine prefix, as the
+// installer finds it.
+struct DemoApply : ::testing::Test {
+  testing::TempDir dir;
+  DemoInstallation demo;
+  std::vector<std::vector<uint8_t>> original;
+
+  void SetUp() override {
+    RecordingFeedback fb;
+    demo = MakeDemoInstallation({dir / "demo", 7, 512}, fb);
+    for (int k = 0; k < 6; ++k) original.push_back(ReadBytes(level(k)));
+  }
+  fs::path level(int k) const { return demo.terrainDir / ("THEATER.L" + std::to_string(k)); }
+
+  ApplyOutcome Apply(std::vector<std::string> switches, RecordingFeedback& fb) {
+    Session s = StartedSession(switches, fb);
+    return RunApply(s, fb);
+  }
+  Session StartedSession(std::vector<std::string> switches, RecordingFeedback& fb) {
+    Session s;
+    s.options.noWait = true;
+    s.settings.winePrefix = demo.prefix.string();
+    s.settings.exeDir = demo.exeDir.string();
+    switches.insert(switches.begin(), (demo.exeDir / "tessaret").string());
+    s.options.arguments = switches;
+    OpenInstallation(s, true);
+    FormCreate(s, fb);
+    return s;
+  }
+};
+
+TEST_F(DemoApply, ApplyRewritesEveryLevelKeepsTheFirstBackupsAndUnapplyRestores) {
+  RecordingFeedback fb;
+  ASSERT_EQ(Apply({"-texfix"}, fb), ApplyOutcome::Finished);
+  const std::vector<std::string> lines = fb.logFrom("not ZOV");
+  ASSERT_GE(lines.size(), 10u);
+  // The backups come first, before any tool or the merge changes the theater.
+  EXPECT_EQ(lines[1].rfind("Backup made: ", 0), 0u) << lines[1];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "start kelm"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Integrate"), lines.end());
+  EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
+  EXPECT_TRUE(fb.messages().empty());
+
+  std::vector<std::vector<uint8_t>> applied;
+  for (int k = 0; k < 6; ++k) {
+    applied.push_back(ReadBytes(level(k)));
+    EXPECT_NE(applied[k], original[k]) << k;
+    EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k))), original[k]) << k;
+  }
+  EXPECT_TRUE(fs::exists(demo.terrainDir / kInstalledMarker));
+
+  // A second Apply gives the same bytes and keeps the first backups.
+  RecordingFeedback again;
+  ASSERT_EQ(Apply({"-texfix"}, again), ApplyOutcome::Finished);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(ReadBytes(level(k)), applied[k]) << k;
+    EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k))), original[k]) << k;
+  }
+
+  RecordingFeedback undo;
+  Session s = StartedSession({}, undo);
+  Unapply(s, undo);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
+  Unapply(s, undo);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
+}
+
+TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
+  // A missing offset file: the early return, the window stays, nothing changed.
+  fs::rename(demo.terrainDir / "THEATER.O3", dir / "O3");
+  RecordingFeedback fb;
+  EXPECT_EQ(Apply({}, fb), ApplyOutcome::EarlyReturn);
+  EXPECT_EQ(fb.messages().back(), "ERROR: Theater files could not be opened. Handles might still be open!");
+  fs::rename(dir / "O3", demo.terrainDir / "THEATER.O3");
+
+  // A mesh cut short: the generic error report, nothing changed.
+  const fs::path mesh = demo.exeDir / "terrain" / "terrain.dat";
+  std::vector<uint8_t> bytes = ReadBytes(mesh);
+  bytes.pop_back();
+  testing::WriteBytes(mesh, bytes);
+  RecordingFeedback failed;
+  EXPECT_EQ(Apply({"-texfix"}, failed), ApplyOutcome::Failed);
+  ASSERT_EQ(failed.messages().size(), 1u);
+  EXPECT_EQ(failed.messages()[0].rfind("File error: ", 0), 0u) << failed.messages()[0];
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
+}
+
+TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) {
+  // The demo ships no terrain builder: starting it fails, termination is
+  // requested, and Apply still runs to its end.
+  RecordingFeedback fb;
+  Session s = StartedSession({"-sptinstall"}, fb);
+  ASSERT_FALSE(s.terminateRequested);
+  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitTerminated);
+  EXPECT_EQ(fb.messages().front(), "FATAL ERROR: SPTinstall process could not be created! Please reinstall.");
+  EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
+  for (int k = 0; k < 6; ++k) EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
+
+  RecordingFeedback plain;
+  Session t = StartedSession({}, plain);
+  EXPECT_EQ(RunInstallerJob(t, plain, InstallerJob::Apply), kExitFinished);
+}
+
+}  // namespace
+}  // namespace tessaret

@@ -1,0 +1,133 @@
+#include "installer/unapply.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "installer/session.h"
+#include "core/errors.h"
+#include "core/recording_feedback.h"
+#include "fixtures/temp_dir.h"
+#include "platform/drive_map.h"
+
+namespace tessaret {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Every file under a folder with its bytes, to compare whole trees.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadBytes(e.path());
+  return files;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+class UnapplyTest : public ::testing::Test {
+ protected:
+  UnapplyTest() {
+    session.paths.F4Dir = (tmp.path() / "game").string();
+    session.paths.deriveTheaterPaths();
+    terrain = tmp.path() / "game" / "balkans" / "terrdata" / "terrain";
+    save = tmp.path() / "game" / "campaign" / "save";
+  }
+
+  // The files that Unapply restores, spelt as on disk.
+  std::vector<fs::path> Restored(bool lowerCase = false) const {
+    std::vector<fs::path> files;
+    for (int k = 0; k <= 5; ++k) files.push_back(terrain / ((lowerCase ? "theater.l" : "THEATER.L") + std::to_string(k)));
+    files.push_back(save / (lowerCase ? "korea.thr" : "KOREA.THR"));
+    files.push_back(terrain / (lowerCase ? "theater.mea" : "THEATER.MEA"));
+    return files;
+  }
+
+  void WriteAll(const std::vector<fs::path>& files, const std::string& tag) {
+    for (const fs::path& f : files) WriteBytes(f, Bytes(tag + " " + f.filename().string()));
+  }
+
+  void WriteOffsets() {
+    for (int k = 0; k <= 5; ++k) WriteBytes(terrain / ("THEATER.O" + std::to_string(k)), Bytes("offsets " + std::to_string(k)));
+  }
+
+  TempDir tmp;
+  Session session;
+  RecordingFeedback fb;
+  fs::path terrain, save;
+};
+
+TEST_F(UnapplyTest, RestoresTheFirstBackupsByteForByteAndASecondUnapplyChangesNothing) {
+  WriteAll(Restored(), "original");
+  WriteOffsets();
+  WriteBytes(tmp.path() / "game" / "installer-file.bin", Bytes("not ours to touch"));
+  const auto before = Snapshot(tmp.path());
+
+  MakeBackupsBeforeFirstApply(session.paths, fb);
+  EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
+  EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.L3"), Bytes("original THEATER.L3"));
+  EXPECT_EQ(ReadBytes(save / "backupKOREA.THR"), Bytes("original KOREA.THR"));
+
+  // Two Applies: the second must keep the backups of the first.
+  WriteAll(Restored(), "applied once");
+  MakeBackupsBeforeFirstApply(session.paths, fb);
+  WriteAll(Restored(), "applied twice");
+  EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.MEA"), Bytes("original THEATER.MEA"));
+
+  session.options.Applied = true;
+  Unapply(session, fb);
+  EXPECT_EQ(Snapshot(tmp.path()), before);
+  EXPECT_FALSE(session.options.Applied);
+  EXPECT_EQ(fb.statuses().back(), "Kel Terrain has been unapplied.");
+
+  Unapply(session, fb);
+  EXPECT_EQ(Snapshot(tmp.path()), before);
+}
+
+TEST_F(UnapplyTest, ACurrentFileWithoutBackupStaysAndAMissingMarkerDoesNotStopTheRestore) {
+  WriteAll(Restored(), "applied");
+  for (int k = 0; k <= 5; ++k)
+    WriteBytes(terrain / ("backupTHEATER.L" + std::to_string(k)), Bytes("old L" + std::to_string(k)));
+  // No marker, no backup of the campaign save or of THEATER.MEA.
+  Unapply(session, fb);
+  EXPECT_EQ(ReadBytes(terrain / "THEATER.L5"), Bytes("old L5"));
+  EXPECT_FALSE(fs::exists(terrain / "backupTHEATER.L5"));
+  EXPECT_EQ(ReadBytes(save / "KOREA.THR"), Bytes("applied KOREA.THR"));
+  EXPECT_EQ(ReadBytes(terrain / "THEATER.MEA"), Bytes("applied THEATER.MEA"));
+}
+
+TEST_F(UnapplyTest, BackupsSkipMissingFilesAndKeepBackupsThatAlreadyExist) {
+  for (int k = 0; k <= 5; ++k) WriteBytes(terrain / ("THEATER.L" + std::to_string(k)), Bytes("L"));
+  WriteBytes(save / "backupKOREA.THR", Bytes("the player's own backup"));
+  WriteBytes(save / "KOREA.THR", Bytes("current save"));
+  // THEATER.MEA is missing.
+  MakeBackupsBeforeFirstApply(session.paths, fb);
+  EXPECT_EQ(ReadBytes(save / "backupKOREA.THR"), Bytes("the player's own backup"));
+  EXPECT_FALSE(fs::exists(terrain / "backupTHEATER.MEA"));
+  EXPECT_TRUE(fs::exists(terrain / "backupTHEATER.L0"));
+  EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
+}
+
+TEST_F(UnapplyTest, FilesOfAnotherCaseAreBackedUpAndRestoredUnderTheirOwnNames) {
+  session.paths.resolver = std::make_shared<DriveMap>();
+  WriteAll(Restored(/*lowerCase=*/true), "original");
+  const auto before = Snapshot(tmp.path());
+  MakeBackupsBeforeFirstApply(session.paths, fb);
+  WriteAll(Restored(/*lowerCase=*/true), "applied");
+  Unapply(session, fb);
+  EXPECT_EQ(Snapshot(tmp.path()), before);
+}
+
+TEST_F(UnapplyTest, ABackupThatCannotBeWrittenStopsBeforeTheMarkerIsMade) {
+  WriteAll(Restored(), "original");
+  // A folder in the place of a backup file: no backup there, and the copy fails.
+  fs::create_directories(terrain / "backupTHEATER.L1");
+  EXPECT_THROW(MakeBackupsBeforeFirstApply(session.paths, fb), FileError);
+  EXPECT_FALSE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
+}
+
+}  // namespace
+}  // namespace tessaret
