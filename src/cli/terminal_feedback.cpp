@@ -137,7 +137,9 @@ std::string TerminalFeedback::barText(const Bar& b) const {
   const int kWidth = std::min<int>(50, static_cast<int>(TerminalWidth(out_)) - 8);
   const int pct = b.percent();
   const int filled = pct * kWidth / 100;
-  return "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " + std::to_string(pct) + "%";
+  std::string text = "[";
+  text.append(filled, '#').append(kWidth - filled, '.').append("] ").append(std::to_string(pct)).append("%");
+  return text;
 }
 
 void TerminalFeedback::clearDrawn() {

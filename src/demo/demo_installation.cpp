@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "terrain_files/vertex_normals.h"
 #include "platform/bmp_file.h"
+#include "platform/registry_text.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
 
@@ -117,26 +118,19 @@ std::vector<uint8_t> FillerBytes(uint32_t seed, uint32_t salt, std::size_t size)
   return bytes;
 }
 
-std::string RegistryString(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// Wine's system.reg with the game's key.
+// The game's key as current Wine writes it into a new 64-bit prefix with
+// "reg add ... /reg:32": the key of the 32-bit game under Wow6432Node, its
+// time stamp in seconds on the key line and as a FILETIME below.
 std::string SystemReg() {
   const std::string game = kGameFolderWindows;
   std::string text =
       "WINE REGISTRY Version 2\n"
-      ";; All keys relative to \\\\Machine\n"
+      ";; All keys relative to REGISTRY\\\\Machine\n"
       "\n"
-      "#arch=win32\n"
+      "#arch=win64\n"
       "\n"
-      "[Software\\\\MicroProse\\\\Falcon\\\\4.0] 1767225600\n"
-      "#time=1dc7a9e5b7a0000\n";
+      "[Software\\\\Wow6432Node\\\\MicroProse\\\\Falcon\\\\4.0] 1767225600\n"
+      "#time=1dc7ab192810000\n";
   const std::pair<const char*, std::string> values[] = {
       {"basedir", game},
       {"misctexDir", game + "\\terrdata\\misctex"},
@@ -144,8 +138,8 @@ std::string SystemReg() {
       {"theaterDir", game + "\\terrdata\\korea"},
   };
   for (const auto& [name, value] : values) {
-    text.append("\"").append(name).append("\"=\"");
-    text.append(RegistryString(value)).append("\"\n");
+    text.append("\"").append(registry_text::WineEscape(name)).append("\"=\"");
+    text.append(registry_text::WineEscape(value)).append("\"\n");
   }
   return text;
 }

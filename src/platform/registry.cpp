@@ -19,6 +19,9 @@ constexpr std::string_view kRegedit5Header = "Windows Registry Editor Version 5.
 constexpr std::string_view kRegedit4Header = "REGEDIT4";
 constexpr std::string_view kWineRoot = ";; All keys relative to ";
 constexpr std::string_view kMachineRoot = "HKEY_LOCAL_MACHINE";
+// The machine root as Wine names it: current Wine writes "REGISTRY\\Machine",
+// older Wine "\\Machine" (backslashes doubled, as everywhere in the file).
+constexpr std::string_view kWineMachineRoots[] = {"REGISTRY\\\\Machine", "\\\\Machine"};
 // Marks sections that belong to no key of the machine (other hives, deletions).
 constexpr std::string_view kForeign = "\x01";
 
@@ -30,6 +33,19 @@ std::string TrimRight(std::string_view s) {
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool IsWineMachineRoot(std::string_view root) {
+  for (std::string_view machine : kWineMachineRoots)
+    if (EqualsNoCase(root, machine)) return true;
+  return false;
+}
+
+// "\\User\\S-1-5-…" or "REGISTRY\\User\\…": user.reg and userdef.reg.
+bool IsWineUserRoot(std::string_view root) {
+  for (std::string_view user : {std::string_view("\\\\User"), std::string_view("REGISTRY\\\\User")})
+    if (StartsWithNoCase(root, user) && (root.size() == user.size() || root[user.size()] == '\\')) return true;
+  return false;
 }
 
 std::vector<std::string> KeyParts(std::string_view key) {
@@ -118,7 +134,12 @@ RegistryFile RegistryFile::Empty(const std::filesystem::path& path, Format forma
   reg.path_ = path;
   reg.format_ = format;
   if (format == Format::WineSystemReg) {
-    reg.lines_ = {{std::string(kWineHeader), "\n"}, {std::string(kWineRoot) + "\\\\Machine", "\n"}, {"", "\n"}};
+    // What current Wine writes for a new 64-bit prefix.
+    reg.lines_ = {{std::string(kWineHeader), "\n"},
+                  {std::string(kWineRoot) + std::string(kWineMachineRoots[0]), "\n"},
+                  {"", "\n"},
+                  {"#arch=win64", "\n"}};
+    reg.win64_ = true;
   } else {
     reg.encoding_ = Encoding::Utf16Le;
     reg.newline_ = "\r\n";
@@ -166,9 +187,12 @@ void RegistryFile::parse(const std::string& bytes) {
     for (const auto& line : lines_) {
       if (line.text.rfind(kWineRoot, 0) == 0) {
         const std::string root = TrimRight(std::string_view(line.text).substr(kWineRoot.size()));
-        if (!EqualsNoCase(root, "\\\\Machine"))
+        if (IsWineUserRoot(root))
           throw UsageError("\"" + path_.string() + "\" holds the registry of a user (keys relative to " + root +
                            "), not that of the machine: use the prefix's system.reg");
+        if (!IsWineMachineRoot(root))
+          throw UsageError("\"" + path_.string() + "\" holds keys relative to " + root +
+                           ", not to the machine (REGISTRY\\\\Machine): use the prefix's system.reg");
       }
       if (TrimRight(line.text) == "#arch=win64") win64_ = true;
       if (!line.text.empty() && line.text[0] == '[') break;

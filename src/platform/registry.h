@@ -1,5 +1,6 @@
 // HKEY_LOCAL_MACHINE string values kept in a registry text file: Wine's
-// system.reg ("WINE REGISTRY Version 2", keys relative to the machine root)
+// system.reg ("WINE REGISTRY Version 2", keys relative to the machine root,
+// "REGISTRY\\Machine" in current Wine, "\\Machine" in older Wine)
 // or a regedit export ("Windows Registry Editor Version 5.00" / "REGEDIT4",
 // keys written "[HKEY_LOCAL_MACHINE\...]").
 #pragma once
@@ -19,7 +20,8 @@ class RegistryFile {
   // UsageError naming the file when it is not one of the two forms (or is
   // Wine's registry of a user instead of the machine's).
   static RegistryFile Load(const std::filesystem::path& path);
-  // A new, empty registry in the given form (written on save).
+  // A new, empty registry in the given form (written on save): for Wine,
+  // the head of a 64-bit prefix's system.reg as current Wine writes it.
   static RegistryFile Empty(const std::filesystem::path& path, Format format);
 
   // Key relative to HKEY_LOCAL_MACHINE ("SOFTWARE\MicroProse\Falcon\4.0");

@@ -14,8 +14,8 @@ std::string Padded(int value, int digits) {
   return s;
 }
 
-std::string LatPart(int lat) { return (lat < 0 ? "S" : "N") + Padded(lat, 2); }
-std::string LonPart(int lon) { return (lon < 0 ? "W" : "E") + Padded(lon, 3); }
+std::string LatPart(int lat) { return std::string(1, lat < 0 ? 'S' : 'N').append(Padded(lat, 2)); }
+std::string LonPart(int lon) { return std::string(1, lon < 0 ? 'W' : 'E').append(Padded(lon, 3)); }
 
 }  // namespace
 

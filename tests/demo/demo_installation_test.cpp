@@ -63,7 +63,7 @@ DemoInstallation* DemoShape::layout_ = nullptr;
 TEST_F(DemoShape, ThePrefixLeadsToTheGameFolder) {
   const std::string reg = ReadText(layout_->registry);
   EXPECT_EQ(reg.rfind("WINE REGISTRY Version 2\n", 0), 0u);
-  EXPECT_NE(reg.find("[Software\\\\MicroProse\\\\Falcon\\\\4.0]"), std::string::npos);
+  EXPECT_NE(reg.find("[Software\\\\Wow6432Node\\\\MicroProse\\\\Falcon\\\\4.0]"), std::string::npos);
   EXPECT_NE(reg.find("\"basedir\"=\"C:\\\\Falcon4\""), std::string::npos);
   const DriveMap drives = DriveMap::FromWinePrefix(layout_->prefix);
   const fs::path l0 = drives.native(layout_->gameDirWindows + "\\balkans\\terrdata\\terrain\\theater.l0");

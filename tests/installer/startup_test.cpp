@@ -118,6 +118,40 @@ TEST(Startup, MissingFolderShowsInvalidDir) {
   EXPECT_TRUE(inst.session.terminateRequested);
 }
 
+// The game's key in a new prefix, as current Wine writes it for
+// "reg add 'HKLM\SOFTWARE\MicroProse\Falcon\4.0' /v basedir ... /reg:32".
+const char kCurrentWineSystemReg[] =
+    "WINE REGISTRY Version 2\n"
+    ";; All keys relative to REGISTRY\\\\Machine\n"
+    "\n"
+    "#arch=win64\n"
+    "\n"
+    "[Software\\\\Wow6432Node\\\\MicroProse\\\\Falcon\\\\4.0] 1797815455\n"
+    "#time=1dd90e82153c874\n"
+    "\"basedir\"=\"C:\\\\Games\\\\Falcon4\"\n"
+    "\n"
+    "[Software\\\\Wow6432Node\\\\Microsoft\\\\Clients] 1797815448\n"
+    "#time=1dd90e81ce87dc0\n";
+
+TEST(Startup, FindsTheGameInAPrefixOfCurrentWine) {
+  TempDir dir;
+  const auto prefix = dir / "prefix";
+  std::filesystem::create_directories(prefix / "drive_c/Games/Falcon4");
+  std::filesystem::create_directories(prefix / "dosdevices");
+  std::filesystem::create_symlink("../drive_c", prefix / "dosdevices/c:");
+  testing::WriteText(prefix / "system.reg", kCurrentWineSystemReg);
+  Session session;
+  session.settings.winePrefix = prefix.string();
+  session.settings.exeDir = dir.path().string();
+  session.options.arguments = {"tessaret"};
+  RecordingFeedback fb;
+  OpenInstallation(session, true);
+  FormCreate(session, fb);
+  EXPECT_EQ(fb.logLines()[1], "F4Dir: C:\\Games\\Falcon4");
+  EXPECT_TRUE(fb.messages().empty());
+  EXPECT_FALSE(session.terminateRequested);
+}
+
 TEST(Startup, BadSettingsAreRefusedClearly) {
   Session s;
   RunOptions o;

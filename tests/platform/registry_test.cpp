@@ -15,11 +15,11 @@ using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
 
-// A 64-bit Wine prefix's system.reg, with the game's key under Wow6432Node
-// and a plain copy that holds one other value.
+// A 64-bit Wine prefix's system.reg in the form current Wine writes, with
+// the game's key under Wow6432Node and a plain copy that holds one other value.
 const std::string kWine =
     "WINE REGISTRY Version 2\n"
-    ";; All keys relative to \\\\Machine\n"
+    ";; All keys relative to REGISTRY\\\\Machine\n"
     "\n"
     "#arch=win64\n"
     "\n"
@@ -40,6 +40,7 @@ const std::string kWine =
     "@=\"default value\"\n"
     "\n"
     "[Software\\\\HiTiles] 1700000002\n"
+    "#time=1da0000000000002\n"
     "\"Install_Dir\"=\"D:\\\\HiTiles\"\n";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -90,6 +91,16 @@ TEST_F(WineRegistry, ReadsStringValuesLikeA32BitProgram) {
   EXPECT_TRUE(reg.keyExists("Software\\MicroProse"));
   EXPECT_TRUE(reg.keyExists("software\\hitiles"));
   EXPECT_FALSE(reg.keyExists("Software\\Micro"));
+}
+
+TEST(WineRegistryRoots, MachineRootsOfCurrentAndOlderWineAreRead) {
+  TempDir tmp;
+  for (const std::string root : {"REGISTRY\\\\Machine", "\\\\Machine", "registry\\\\machine"}) {
+    WriteText(tmp / "system.reg", Replace(kWine, "REGISTRY\\\\Machine", root));
+    EXPECT_EQ(RegistryFile::Load(tmp / "system.reg").readString("Software\\MicroProse\\Falcon\\4.0", "basedir"),
+              "C:\\Falcon BMS \"4.0\"")
+        << root;
+  }
 }
 
 TEST_F(WineRegistry, WritesChangeOnlyTheirLines) {
@@ -180,6 +191,17 @@ TEST(RegistryFiles, EmptyRegistriesOfBothForms) {
     EXPECT_EQ(back.readString("software\\hitiles", "install_dir"), "D:\\HiTiles");
   }
   EXPECT_EQ(ReadText(tmp / "export.reg").substr(0, 2), "\xFF\xFE");
+  // The head of a new 64-bit prefix as current Wine writes it; the key of
+  // the 32-bit program under Wow6432Node.
+  EXPECT_THAT(ReadText(tmp / "system.reg"),
+              ::testing::MatchesRegex("WINE REGISTRY Version 2\n"
+                                      ";; All keys relative to REGISTRY\\\\\\\\Machine\n"
+                                      "\n"
+                                      "#arch=win64\n"
+                                      "\n"
+                                      "\\[Software\\\\\\\\Wow6432Node\\\\\\\\HiTiles\\] [0-9]+\n"
+                                      "#time=[0-9a-f]+\n"
+                                      "\"Install_Dir\"=\"D:\\\\\\\\HiTiles\"\n"));
 }
 
 TEST(RegistryFiles, RefusesFilesOfOtherFormsNamingThem) {
@@ -188,15 +210,22 @@ TEST(RegistryFiles, RefusesFilesOfOtherFormsNamingThem) {
                                   "\"Windows Registry Editor Version 5.00\" nor \"REGEDIT4\"";
   struct Case {
     std::string bytes, message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"", notRegistry},
       {"[Software\\\\X]\n\"a\"=\"b\"\n", notRegistry},
       {"WINE REGISTRY Version 1\n", notRegistry},
       {Latin1ToUtf16("basedir=C:\\Falcon\r\n"), notRegistry},
-      {"WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n",
-       "holds the registry of a user (keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000), not that of the machine: "
-       "use the prefix's system.reg"},
   };
+  // user.reg and userdef.reg of current and older Wine, and a root that is neither.
+  for (const std::string user : {"REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000", "REGISTRY\\\\User\\\\.Default",
+                                 "\\\\User\\\\S-1-5-21-0-0-0-1000"})
+    cases.push_back({"WINE REGISTRY Version 2\n;; All keys relative to " + user + "\n\n#arch=win64\n",
+                     "holds the registry of a user (keys relative to " + user +
+                         "), not that of the machine: use the prefix's system.reg"});
+  cases.push_back({"WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\\\\Software\n",
+                   "holds keys relative to REGISTRY\\\\Machine\\\\Software, not to the machine "
+                   "(REGISTRY\\\\Machine): use the prefix's system.reg"});
   for (const auto& c : cases) {
     WriteText(tmp / "bad.reg", c.bytes);
     try {
