@@ -9,6 +9,7 @@
 
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
+#include "installer/external_tools.h"
 #include "installer/installation.h"
 #include "installer/startup.h"
 #include "platform/outside_programs.h"
@@ -78,6 +79,11 @@ TEST(RealWinePrefix, StartUpFindsTheGameAndWineReadsWhatTheInstallerWrites) {
   EXPECT_FALSE(session.terminateRequested);
   EXPECT_TRUE(fs::equivalent(session.paths.native(session.paths.F4Dir), prefix / "drive_c" / "Games" / "Falcon4"));
 
+  // The texture step without its program: it redirects the texture keys,
+  // waits for the real wineserver, and writes the saved (empty) values back.
+  CompressTextures(session, fb);
+  EXPECT_EQ(fb.messages(), std::vector<std::string>{"Error creating SeasonSwitcher2.exe process!"});
+
   // Values written back: one in the game's key, a new key, and a text with
   // every kind of escape Wine's files have.
   const std::string theater = "C:\\Games\\Falcon4\\Balkans Update\\terrdata";
@@ -100,6 +106,7 @@ TEST(RealWinePrefix, StartUpFindsTheGameAndWineReadsWhatTheInstallerWrites) {
   const std::string query = InPrefix(prefix, "wine cmd /c 'C:\\check.bat'");
   EXPECT_NE(query.find(QueryLine("basedir", "C:\\Games\\Falcon4")), std::string::npos) << query;
   EXPECT_NE(query.find(QueryLine("theaterDir", theater)), std::string::npos) << query;
+  EXPECT_NE(query.find(QueryLine("objectDir", "")), std::string::npos) << query;
   EXPECT_NE(query.find(QueryLine("Install_Dir", "C:\\Games\\HiTiles")), std::string::npos) << query;
 
   // Wine's own file: our values survive, written exactly as we wrote them,
