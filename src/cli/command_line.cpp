@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,10 +113,19 @@ void RequireWritableLog(const std::string& path) {
   if (ec || !fs::is_directory(folder, ec))
     throw UsageError("--log=" + path + ": the folder " + folder.string() + " does not exist");
   if (fs::is_directory(file, ec)) throw UsageError("--log=" + path + ": this is a folder, not a file");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    throw UsageError("--log=" + path + ": the folder " + folder.string() + " cannot be written");
-  if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)
-    throw UsageError("--log=" + path + ": the file cannot be written");
+  // Tried rather than judged from the permissions, which do not tell a
+  // read-only file system, nor what root may do.
+  if (fs::exists(file, ec)) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) throw UsageError("--log=" + path + ": the file cannot be written");
+    ::close(fd);
+    return;
+  }
+  const fs::path probe = folder / (".tessaret-log-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw UsageError("--log=" + path + ": the folder " + folder.string() + " cannot be written");
+  ::close(fd);
+  ::unlink(probe.c_str());
 }
 
 bool SaveLogIfAsked(const Session& session, const LogBook& log) {
