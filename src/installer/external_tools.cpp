@@ -209,7 +209,7 @@ bool MakeBalkansHiTiles(Session& session, const std::string& hiTilesDir, const s
   CopyFileTo(p.native(hiTilesDir + "\\HiTiles.zip"), balkansZip, false);
   if (!FileExists(balkansZip)) {
     // An archive of the Balkans tiles alone would replace every base tile.
-    fb.message("ERROR: " + hiTilesDir + "\\HiTiles.zip could not be copied!", kAppTitle);
+    fb.message("ERROR: " + p.shown(hiTilesDir + "\\HiTiles.zip") + " could not be copied!", kAppTitle);
     return false;
   }
   try {
