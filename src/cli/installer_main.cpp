@@ -41,7 +41,7 @@ Settings (one argument each):
   --hitiles-dir=DIR       the HiTiles folder when the registry does not name it
   --unapply               put the previous terrain back from the backups
   --quiet                 print neither status nor progress
-  --verbose               print the log lines as they come
+  --verbose               print the log lines as they come, and per-item status texts
   --timings               print how long each stage took at the end
   --help, --version       print this or the version and exit
 
@@ -76,7 +76,9 @@ void WarnAboutSwitches(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tessaret: warning: %s is not a switch and changes nothing (the switches are %s)\n",
                    a.c_str(), known.c_str());
     else if (i >= kSwitchPositions)
-      std::fprintf(stderr, "tessaret: warning: %s is argument %zu; only the first %zu arguments are read, so it changes nothing\n",
+      std::fprintf(stderr,
+                   "tessaret: warning: %s is argument %zu; only the first %zu arguments are read, so it changes "
+                   "nothing\n",
                    a.c_str(), i, kSwitchPositions - 1);
   }
 }

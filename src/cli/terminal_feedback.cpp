@@ -136,10 +136,10 @@ void TerminalFeedback::overallStep() {
 }
 
 // Line mode: prints the ticks 0, 10, … up to `upTo` that the caption has not
-// shown yet; "100 - done." ends the line and the caption's progress.
+// shown yet, so a line broken by a message goes on as "...60"; "100 - done."
+// ends the line and the caption's progress.
 void TerminalFeedback::lineProgress(int upTo) {
   if (!captionShown_ || ticksPrinted_ >= upTo) return;
-  // A line broken by a message or a log line goes on with "...".
   lineOpen_ = true;
   while (ticksPrinted_ < upTo) {
     ticksPrinted_ = ticksPrinted_ < 0 ? 0 : ticksPrinted_ + 10;

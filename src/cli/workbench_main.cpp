@@ -105,8 +105,8 @@ std::vector<CommandCall> ReadArguments(const std::vector<std::string>& args, Ses
       if (name == "script") {
         if (a.size() <= 9) throw UsageError("--script is missing its value: --script=FILE");
         setup.script = a.substr(9);
-      } else {
-        ParseFrontEndSetting(a, session, setup.terminal, setup.dialogs);
+      } else if (!ParseFrontEndSetting(a, session, setup.terminal, setup.dialogs)) {
+        throw UsageError("unknown setting " + a + " (see tessaret-workbench --help)");
       }
       continue;
     } else if (expectCommand && (a == "--help" || a == "-h") && words.empty()) {

@@ -47,6 +47,7 @@ TEST(WorkbenchProcess, RefusedCallsExitTwoBeforeAnythingRuns) {
       {{"estimate-size", "--log=" + (dir / "none/log.txt").string()}, "does not exist"},
       {{"estimate-size", "--frobnicate=1"}, "estimate-size: unknown parameter --frobnicate"},
       {{"--frobnicate", "estimate-size"}, "unknown setting --frobnicate"},
+      {{"estimate-size", "--quiet=1"}, "unknown setting --quiet=1"},
       {{"estimate-size", "+", "--script"}, "--script is missing its value: --script=FILE"},
   };
   for (const auto& c : cases) {
