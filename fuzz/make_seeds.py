@@ -81,6 +81,8 @@ def main():
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),
+        "settings_file": [b"; drives of the developer folders\r\n[drives]\r\nh=/tmp\r\nE:=/tmp\r\n\r\n"
+                          b"[settings]\nexe-dir=\"/tmp\"\nno-wait=true\n"],
         "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
     }
     for target, files in seeds.items():

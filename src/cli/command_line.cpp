@@ -1,20 +1,63 @@
 #include "cli/command_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "installer/installation.h"
+#include "installer/installer_job.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 
 namespace tessaret {
 
+namespace fs = std::filesystem;
+
 namespace {
+
 // Settings that stand for open dialogs of the operations.
 constexpr const char* kDialogSettings[] = {"hitiles-dir"};
+
+// Settings that take a value, with the placeholder shown when it is missing.
+struct ValueSetting {
+  const char* name;
+  const char* placeholder;
+};
+constexpr ValueSetting kValueSettings[] = {
+    {"exe-dir", "DIR"}, {"wine-prefix", "DIR"},   {"registry", "FILE"},  {"drive", "X:=DIR"},
+    {"log", "FILE"},    {"hitiles-dir", "DIR"}, {"answer", "yes|no"}, {"script", "FILE"},
+};
+constexpr const char* kFlagSettings[] = {"quiet", "verbose", "timings", "no-wait"};
+
+// "--log" or "--log=" for a setting that needs its value.
+void RequireValue(const std::string& arg) {
+  for (const ValueSetting& s : kValueSettings) {
+    const std::string bare = std::string("--") + s.name;
+    if (arg == bare || arg == bare + "=")
+      throw UsageError(bare + " is missing its value: " + bare + "=" + s.placeholder);
+  }
+}
+
 }  // namespace
+
+std::string SettingName(const std::string& arg) {
+  if (arg.rfind("--", 0) != 0) return {};
+  return arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
+}
+
+bool IsFrontEndSettingName(const std::string& name) {
+  for (const ValueSetting& s : kValueSettings)
+    if (name == s.name) return true;
+  for (const char* f : kFlagSettings)
+    if (name == f) return true;
+  return false;
+}
 
 bool ParseFrontEndSetting(const std::string& arg, Session& session, TerminalOptions& terminal,
                           std::vector<std::pair<std::string, std::string>>& dialogs) {
+  RequireValue(arg);
   if (arg == "--quiet") return terminal.quiet = true, true;
   if (arg == "--verbose") return terminal.verbose = true, true;
   if (arg == "--timings") return terminal.timings = true, true;
@@ -28,7 +71,6 @@ bool ParseFrontEndSetting(const std::string& arg, Session& session, TerminalOpti
   for (const char* name : kDialogSettings) {
     const std::string prefix = std::string("--") + name + "=";
     if (arg.rfind(prefix, 0) == 0) {
-      if (arg.size() == prefix.size()) throw UsageError(prefix + " needs a folder");
       dialogs.emplace_back(name, arg.substr(prefix.size()));
       return true;
     }
@@ -36,12 +78,64 @@ bool ParseFrontEndSetting(const std::string& arg, Session& session, TerminalOpti
   return ParseInstallationSetting(arg, session.settings, session.options);
 }
 
-void SaveLogIfAsked(const Session& session, const LogBook& log) {
-  if (session.settings.logFile.empty()) return;
+std::string ExitStatusHelp() {
+  const struct {
+    ExitStatus status;
+    const char* meaning;
+  } rows[] = {
+      {kExitFinished, "finished: every requested step was done"},
+      {kExitError, "an error ended the run, or a requested step failed (reported)"},
+      {kExitUsage, "bad settings or usage: refused before anything ran"},
+      {kExitTerminated, "termination requested (game not found, terrain builder could not start)"},
+      {kExitEarlyReturn, "Apply stopped early: the theater files could not be opened"},
+  };
+  std::string text = "Exit status:\n";
+  for (const auto& r : rows) text += "  " + std::to_string(int(r.status)) + "  " + r.meaning + "\n";
+  return text;
+}
+
+void ApplySettingsFile(const SettingsFile& file, Session& session, TerminalOptions& terminal,
+                       std::vector<std::pair<std::string, std::string>>& dialogs) {
+  for (const SettingsFile::Entry& e : file.entries) {
+    try {
+      if (!ParseFrontEndSetting(e.argument, session, terminal, dialogs))
+        throw UsageError("not a setting: " + e.argument);
+    } catch (const UsageError& err) {
+      throw UsageError(file.path.string() + ", line " + std::to_string(e.line) + ": " + err.what());
+    }
+  }
+}
+
+void RequireWritableLog(const std::string& path) {
+  std::error_code ec;
+  const fs::path file = fs::absolute(path, ec);
+  const fs::path folder = file.parent_path();
+  if (ec || !fs::is_directory(folder, ec))
+    throw UsageError("--log=" + path + ": the folder " + folder.string() + " does not exist");
+  if (fs::is_directory(file, ec)) throw UsageError("--log=" + path + ": this is a folder, not a file");
+  // Tried rather than judged from the permissions, which do not tell a
+  // read-only file system, nor what root may do.
+  if (fs::exists(file, ec)) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) throw UsageError("--log=" + path + ": the file cannot be written");
+    ::close(fd);
+    return;
+  }
+  const fs::path probe = folder / (".tessaret-log-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw UsageError("--log=" + path + ": the folder " + folder.string() + " cannot be written");
+  ::close(fd);
+  ::unlink(probe.c_str());
+}
+
+bool SaveLogIfAsked(const Session& session, const LogBook& log) {
+  if (session.settings.logFile.empty()) return true;
   try {
     WriteLines(session.settings.logFile, log.lines());
+    return true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", ErrorReport(e).c_str());
+    return false;
   }
 }
 

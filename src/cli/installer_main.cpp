@@ -9,6 +9,7 @@
 #include "installer/startup.h"
 #include "cli/command_line.h"
 #include "core/errors.h"
+#include "platform/ascii_case.h"
 
 namespace tessaret {
 
@@ -40,13 +41,52 @@ Settings (one argument each):
   --hitiles-dir=DIR       the HiTiles folder when the registry does not name it
   --unapply               put the previous terrain back from the backups
   --quiet                 print neither status nor progress
-  --verbose               print the log lines as they come
+  --verbose               print the log lines as they come, and per-item status texts
   --timings               print how long each stage took at the end
   --help, --version       print this or the version and exit
 
-Exit status: 0 finished, 1 error, 2 bad settings, 3 termination requested (game not found,
-or the terrain builder could not start), 4 theater files could not be opened.
+Settings file (read first; the command line overrides it):
+  [drives]                one line per drive letter, as in  h=/data/srtm
+  [settings]              exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR,
+                          no-wait=true|false
 )";
+
+// The switches of the run options and "-auto", for the warning about an
+// argument that looks like a switch but is none.
+constexpr const char* kSwitchNames[] = {"-texfix", "-ignoresharedsegments", "-sptinstall",
+                                        "-texcompress", "-balkansupdate", "-auto"};
+constexpr std::size_t kSwitchPositions = 30;  // start-up reads argument positions 0 to 29
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = AsciiLower(c);
+  return s;
+}
+
+// Warns on stderr about arguments that look like switches but are none, or
+// stand past the positions that start-up reads; the run is not changed.
+void WarnAboutSwitches(const std::vector<std::string>& args) {
+  std::string known;
+  for (const char* s : kSwitchNames) known += std::string(known.empty() ? "" : ", ") + s;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-' || a[1] == '-' || a == "-h") continue;
+    bool isSwitch = false;
+    for (const char* s : kSwitchNames) isSwitch = isSwitch || Lower(a) == s;
+    if (!isSwitch)
+      std::fprintf(stderr, "tessaret: warning: %s is not a switch and changes nothing (the switches are %s)\n",
+                   a.c_str(), known.c_str());
+    else if (i >= kSwitchPositions)
+      std::fprintf(stderr,
+                   "tessaret: warning: %s is argument %zu; only the first %zu arguments are read, so it changes "
+                   "nothing\n",
+                   a.c_str(), i, kSwitchPositions - 1);
+  }
+}
+
+void PrintUsage() {
+  std::fputs(kUsage, stdout);
+  std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
+}
 
 struct Invocation {
   TerminalOptions terminal;
@@ -58,6 +98,7 @@ struct Invocation {
 // argument list, where every argument keeps its position.
 Invocation ReadSettings(Session& session) {
   Invocation inv;
+  ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, inv.terminal, inv.dialogs);
   const auto& args = session.options.arguments;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -65,6 +106,8 @@ Invocation ReadSettings(Session& session) {
     else if (a.rfind("--", 0) == 0 && !ParseFrontEndSetting(a, session, inv.terminal, inv.dialogs))
       throw UsageError("unknown setting " + a + " (see tessaret --help)");
   }
+  if (!session.settings.logFile.empty()) RequireWritableLog(session.settings.logFile);
+  inv.terminal.logTo = inv.terminal.verbose ? stderr : nullptr;
   return inv;
 }
 
@@ -86,7 +129,7 @@ int InstallerMain(int argc, char** argv) {
   if (!self.empty() && !session.options.arguments.empty()) session.options.arguments[0] = self;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h") return std::fputs(kUsage, stdout), kExitFinished;
+    if (a == "--help" || a == "-h") return PrintUsage(), kExitFinished;
     if (a == "--version") return std::puts("tessaret 1.20"), kExitFinished;
   }
 
@@ -97,6 +140,7 @@ int InstallerMain(int argc, char** argv) {
     std::fprintf(stderr, "tessaret: %s\n", e.what());
     return kExitUsage;
   }
+  WarnAboutSwitches(session.options.arguments);
   TerminalFeedback fb(inv.terminal);
   for (const auto& [setting, value] : inv.dialogs) fb.setDialogAnswer(setting, value);
 
@@ -115,8 +159,8 @@ int InstallerMain(int argc, char** argv) {
     fb.message(ErrorReport(e), kAppTitle);
     status = kExitError;
   }
-  fb.finish();
-  SaveLogIfAsked(session, fb.logBook());
+  fb.finish(status == kExitFinished);
+  if (!SaveLogIfAsked(session, fb.logBook()) && status == kExitFinished) status = kExitError;
   return status;
 }
 

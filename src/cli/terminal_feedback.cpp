@@ -1,6 +1,7 @@
 #include "cli/terminal_feedback.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +17,17 @@ std::size_t TerminalWidth(std::FILE* out) {
   return 80;
 }
 
+// Both streams end in one pipe or file (as with 2>&1).
+bool SameFile(std::FILE* a, std::FILE* b) {
+  struct stat sa {}, sb {};
+  return ::fstat(::fileno(a), &sa) == 0 && ::fstat(::fileno(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 TerminalFeedback::TerminalFeedback(TerminalOptions options, std::FILE* out)
-    : options_(options), out_(out), tty_(::isatty(::fileno(out)) != 0) {}
+    : options_(options), out_(out), tty_(options.bars.value_or(::isatty(::fileno(out)) != 0)) {}
 
 TerminalFeedback::~TerminalFeedback() { finish(); }
 
@@ -28,14 +36,21 @@ int TerminalFeedback::Bar::percent() const {
   return static_cast<int>(std::clamp<int64_t>(position * 100 / max, 0, 100));
 }
 
-void TerminalFeedback::finish() {
-  // The last status and bars stay on the screen, as they are now.
-  if (drawn_) redraw(true);
+void TerminalFeedback::finish(bool completed) {
+  if (finished_) return;
+  finished_ = true;
+  if (completed) {
+    // Stages often reset their bar when done; the end shows the work done.
+    stage_.position = std::max<int64_t>(stage_.max, 1);
+    overall_.position = std::max<int64_t>(overall_.max, 1);
+    if (!tty_ && !options_.quiet && ticksPrinted_ >= 0) lineProgress(100);
+  }
+  // The last status and bars stay on the screen.
+  if (drawn_ || (completed && tty_ && !options_.quiet && !status_.empty())) redraw(true);
   if (drawn_) std::fprintf(out_, "\n");
   drawn_ = false;
   endProgressLine();
-  if (!finished_ && options_.timings) printTimings();
-  finished_ = true;
+  if (options_.timings) printTimings();
   std::fflush(out_);
 }
 
@@ -52,40 +67,51 @@ void TerminalFeedback::printTimings() {
   std::fprintf(out_, "  %8.2f s  in all\n", total);
 }
 
-void TerminalFeedback::printLine(const std::string& text) {
-  clearDrawn();
-  endProgressLine();
-  std::fprintf(out_, "%s\n", text.c_str());
-  redraw(true);
+// A line of its own on `to`; the bars are taken down first when both
+// streams show on the same terminal.
+void TerminalFeedback::printLine(std::FILE* to, const std::string& text) {
+  const bool sameScreen = to == out_ || (tty_ && ::isatty(::fileno(to))) || SameFile(to, out_);
+  if (sameScreen) {
+    clearDrawn();
+    endProgressLine();
+  }
+  std::fprintf(to, "%s\n", text.c_str());
+  std::fflush(to);
+  if (sameScreen) redraw(true);
 }
 
-void TerminalFeedback::status(const std::string& text) {
+void TerminalFeedback::caption(const std::string& text) {
   status_ = text;
-  if (options_.timings) stages_.emplace_back(text, std::chrono::steady_clock::now());
   if (options_.quiet) return;
   if (tty_) return redraw(true);
   endProgressLine();
   std::fprintf(out_, "%s\n", text.c_str());
   std::fflush(out_);
+  captionShown_ = true;
+  ticksPrinted_ = -1;
+}
+
+void TerminalFeedback::status(const std::string& text) {
+  if (options_.timings) stages_.emplace_back(text, std::chrono::steady_clock::now());
+  caption(text);
+}
+
+void TerminalFeedback::detail(const std::string& text) {
+  // Drawn in the status line; printed only on request, as a line within
+  // its caption's progress.
+  if (tty_) return caption(text);
+  status_ = text;
+  if (options_.verbose && !options_.quiet) printLine(out_, text);
 }
 
 void TerminalFeedback::log(const std::string& line) {
   log_.add(line);
-  if (options_.verbose) {
-    if (tty_ && !options_.quiet) printLine(line);
-    else {
-      endProgressLine();
-      std::fprintf(out_, "%s\n", line.c_str());
-    }
-  }
+  if (options_.logTo) printLine(options_.logTo, line);
 }
 
 void TerminalFeedback::stage(int64_t max) {
   stage_.max = max;
-  if (!tty_ && !options_.quiet) {
-    endProgressLine();
-    stage_.position = 0;
-  }
+  stage_.position = 0;
   redraw(false);
 }
 
@@ -93,7 +119,7 @@ void TerminalFeedback::stagePosition(int64_t position) {
   stage_.position = position;
   if (options_.quiet) return;
   if (tty_) return redraw(false);
-  lineProgress();
+  if (position > 0 || ticksPrinted_ >= 0) lineProgress(stage_.percent() / 10 * 10);
 }
 
 void TerminalFeedback::overall(int64_t max) {
@@ -109,37 +135,40 @@ void TerminalFeedback::overallStep() {
   redraw(true);
 }
 
-// Line mode: prints the ticks 0, 10, … reached since the last call; "100 - done." ends the line.
-void TerminalFeedback::lineProgress() {
-  const int reached = stage_.percent() / 10 * 10;
-  if (stage_.position <= 0 && ticksPrinted_ < 0 && reached == 0) return;
-  while (ticksPrinted_ < reached) {
+// Line mode: prints the ticks 0, 10, … up to `upTo` that the caption has not
+// shown yet, so a line broken by a message goes on as "...60"; "100 - done."
+// ends the line and the caption's progress.
+void TerminalFeedback::lineProgress(int upTo) {
+  if (!captionShown_ || ticksPrinted_ >= upTo) return;
+  lineOpen_ = true;
+  while (ticksPrinted_ < upTo) {
     ticksPrinted_ = ticksPrinted_ < 0 ? 0 : ticksPrinted_ + 10;
     if (ticksPrinted_ == 0) std::fprintf(out_, "0");
     else std::fprintf(out_, "...%d", ticksPrinted_);
   }
   if (ticksPrinted_ == 100) {
     std::fprintf(out_, " - done.\n");
-    ticksPrinted_ = -1;
-    stage_.position = 0;
+    lineOpen_ = false;
+    captionShown_ = false;
   }
   std::fflush(out_);
 }
 
 void TerminalFeedback::endProgressLine() {
-  if (ticksPrinted_ >= 0) {
-    std::fprintf(out_, "\n");
-    ticksPrinted_ = -1;
-  }
+  if (!lineOpen_) return;
+  std::fprintf(out_, "\n");
+  lineOpen_ = false;
 }
 
 std::string TerminalFeedback::barText(const Bar& b) const {
-  const int kWidth = std::min<int>(50, static_cast<int>(TerminalWidth(out_)) - 8);
+  const std::size_t width = std::min<std::size_t>(50, TerminalWidth(out_) - 8);
   const int pct = b.percent();
-  const int filled = pct * kWidth / 100;
-  std::string text = "[";
-  text.append(filled, '#').append(kWidth - filled, '.').append("] ").append(std::to_string(pct)).append("%");
-  return text;
+  const std::size_t filled = static_cast<std::size_t>(pct) * width / 100;
+  std::string text(width + 2, '.');
+  text.front() = '[';
+  text.back() = ']';
+  text.replace(1, filled, filled, '#');
+  return text + ' ' + std::to_string(pct) + '%';
 }
 
 void TerminalFeedback::clearDrawn() {

@@ -1,6 +1,6 @@
 // Feedback on a terminal: status line and the two progress bars drawn on
-// standard error when it is a terminal; otherwise status texts as lines and
-// the stage progress as "0...10...20...30...40...50...60...70...80...90...100 - done.".
+// standard error when it is a terminal; otherwise each stage's caption once
+// and its progress on one line, "0...10...20...30...40...50...60...70...80...90...100 - done.".
 #pragma once
 
 #include <chrono>
@@ -14,7 +14,9 @@ namespace tessaret {
 
 struct TerminalOptions {
   bool quiet = false;    // neither status nor progress
-  bool verbose = false;  // log lines printed as they come
+  bool verbose = false;  // --verbose: per-item status texts too (and, in the installer, the log)
+  std::FILE* logTo = nullptr;  // where log lines are printed as they come; none: not printed
+  std::optional<bool> bars;    // draw bars (true) or print lines (false); unset: bars on a terminal
   std::optional<bool> answer;  // --answer=yes|no
   bool interactive = true;     // may ask at the terminal when stdin is one
   bool timings = false;        // print how long each status stage took at the end
@@ -26,6 +28,7 @@ class TerminalFeedback : public Feedback {
   ~TerminalFeedback() override;
 
   void status(const std::string& text) override;
+  void detail(const std::string& text) override;
   void log(const std::string& line) override;
   void stage(int64_t max) override;
   void stagePosition(int64_t position) override;
@@ -42,8 +45,10 @@ class TerminalFeedback : public Feedback {
   void setDialogAnswer(const std::string& setting, const std::string& value);
 
   const LogBook& logBook() const { return log_; }
-  // Ends the drawing (clears the bars, finishes an open progress line).
-  void finish();
+  // Ends the drawing: the last status and bars stay; an open progress line
+  // is ended. With `completed`, the run has done all its work, so the bars
+  // show full and an open progress line runs to "100 - done.".
+  void finish(bool completed = false);
 
  private:
   struct Bar {
@@ -53,10 +58,11 @@ class TerminalFeedback : public Feedback {
   };
   void redraw(bool force);
   void clearDrawn();
-  void lineProgress();
+  void caption(const std::string& text);
+  void lineProgress(int upTo);
   void endProgressLine();
   std::string barText(const Bar& b) const;
-  void printLine(const std::string& text);
+  void printLine(std::FILE* to, const std::string& text);
 
   TerminalOptions options_;
   std::FILE* out_;
@@ -66,7 +72,12 @@ class TerminalFeedback : public Feedback {
   Bar stage_, overall_;
   bool drawn_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
-  int ticksPrinted_ = -1;  // line mode: last tick printed (0, 10, … 100), -1 none
+  // Line mode: the progress of the current caption. Ticks only go up, over
+  // all the stages run under one caption; after "100 - done." the caption
+  // prints no more progress.
+  bool captionShown_ = false;  // a caption was printed and its progress may follow
+  int ticksPrinted_ = -1;      // highest tick printed (0, 10, … 100), -1 none
+  bool lineOpen_ = false;      // ticks stand on the current line, without its end
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
   // Status texts with the time they were shown, for --timings.
   std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> stages_;

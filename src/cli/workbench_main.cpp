@@ -21,19 +21,31 @@ constexpr const char* kUsage = R"(Usage: tessaret-workbench [SETTING ...] COMMAN
        tessaret-workbench COMMAND --help
 
 Runs the developer operations one after the other in one session, as clicks
-in the window would: load a mesh, edit it, save it.
+in the window would: load a mesh, edit it, save it. The log lines go to
+standard output, status and progress to standard error.
 
-Settings:
+Settings (anywhere on the line; a command's own parameter of the same name
+stays the command's):
   --exe-dir=DIR      installer folder (default: the folder of this program)
   --wine-prefix=DIR  Wine prefix of the game (default: $WINEPREFIX, else ~/.wine)
   --registry=FILE    a registry file instead of the prefix's system.reg
   --drive=X:=DIR     drive letter X is folder DIR (the developer folders, e.g. --drive=h:=/data)
   --log=FILE         save the log there when the run ends
   --answer=yes|no    answer every question so
-  --verbose          print the log lines as they come
-  --quiet            print neither status nor progress
+  --verbose          print the per-item status texts too (segment numbers and the like)
+  --quiet            print neither the log nor status and progress
+  --timings          print how long each stage took at the end
   --script=FILE      run one operation per line of FILE ('#' starts a comment)
+
+Settings file (read first; the command line overrides it):
+  [drives]           one line per drive letter, as in  h=/data/srtm
+  [settings]         exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR
 )";
+
+void PrintUsage() {
+  std::fputs(kUsage, stdout);
+  std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
+}
 
 void PrintList() {
   for (const auto& op : AllOperations())
@@ -64,30 +76,70 @@ struct Setup {
   TerminalOptions terminal;
   std::vector<std::pair<std::string, std::string>> dialogs;
   std::string script;
+  bool help = false;  // --help among the settings, before any command
 };
 
-// Splits the arguments into leading settings and the command calls.
+bool HasParam(const Operation* op, const std::string& name) {
+  if (!op) return false;
+  for (const auto& p : op->params)
+    if (p.name == name) return true;
+  return false;
+}
+
+// Takes the settings out of the arguments, wherever they stand, and splits
+// the rest into command calls. After a command name, an argument that names
+// one of the command's parameters is the command's.
 std::vector<CommandCall> ReadArguments(const std::vector<std::string>& args, Session& session, Setup& setup) {
-  std::size_t i = 1;
-  for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+  std::vector<std::string> words;
+  const Operation* current = nullptr;
+  bool expectCommand = true;
+  for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.rfind("--script=", 0) == 0) setup.script = a.substr(9);
-    else if (!ParseFrontEndSetting(a, session, setup.terminal, setup.dialogs))
+    const std::string name = SettingName(a);
+    if (a == "+") {
+      expectCommand = true;
+    } else if (name.empty()) {
+      if (expectCommand) current = FindOperation(a);
+      expectCommand = false;
+    } else if (IsFrontEndSettingName(name) && !HasParam(current, name)) {
+      if (name == "script") {
+        if (a.size() <= 9) throw UsageError("--script is missing its value: --script=FILE");
+        setup.script = a.substr(9);
+      } else if (!ParseFrontEndSetting(a, session, setup.terminal, setup.dialogs)) {
+        throw UsageError("unknown setting " + a + " (see tessaret-workbench --help)");
+      }
+      continue;
+    } else if (expectCommand && (a == "--help" || a == "-h") && words.empty()) {
+      setup.help = true;
+      continue;
+    } else if (expectCommand && a != "--help" && a != "-h") {
       throw UsageError("unknown setting " + a + " (see tessaret-workbench --help)");
+    }
+    words.push_back(a);
   }
-  return SplitCommandCalls({args.begin() + static_cast<long>(i), args.end()});
+  return SplitCommandCalls(words);
 }
 
 // Checks every call before any runs, so that a typo in the last command
-// does not leave the first ones done.
-void CheckCalls(const std::vector<CommandCall>& calls) {
+// does not leave the first ones done: the command, its parameter names and
+// the values of its number and flag parameters.
+void CheckCalls(const std::vector<CommandCall>& calls, NumberFormat format) {
   for (const auto& c : calls) {
     const Operation* op = FindOperation(c.command);
     if (!op) throw UsageError("unknown command '" + c.command + "' (tessaret-workbench list shows them)");
-    for (const auto& [name, value] : c.params) {
-      bool known = false;
-      for (const auto& p : op->params) known = known || p.name == name;
-      if (!known) throw UsageError(c.command + ": unknown parameter --" + name + " (see " + c.command + " --help)");
+    for (const auto& [name, value] : c.params)
+      if (!HasParam(op, name))
+        throw UsageError(c.command + ": unknown parameter --" + name + " (see " + c.command + " --help)");
+    const Params params(&op->params, c.params, format);
+    for (const auto& p : op->params) {
+      if (!params.given(p.name)) continue;
+      try {
+        if (p.kind == ParamKind::Flag) params.flag(p.name);
+        if (p.kind == ParamKind::Integer) params.integer(p.name);
+        if (p.kind == ParamKind::Number) params.number(p.name);
+      } catch (const std::exception& e) {
+        throw UsageError(c.command + ": --" + p.name + ": " + e.what());
+      }
     }
   }
 }
@@ -117,13 +169,15 @@ int WorkbenchMain(int argc, char** argv) {
   Session session;
   session.options.arguments.assign(argv, argv + argc);
   const std::vector<std::string>& args = session.options.arguments;
-  if (args.size() < 2 || args[1] == "--help" || args[1] == "-h") return std::fputs(kUsage, stdout), kExitFinished;
+  if (args.size() < 2 || args[1] == "--help" || args[1] == "-h") return PrintUsage(), kExitFinished;
   if (args[1] == "--version") return std::puts("tessaret-workbench 1.20"), kExitFinished;
 
   Setup setup;
   std::vector<CommandCall> calls;
   try {
+    ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, setup.terminal, setup.dialogs);
     calls = ReadArguments(args, session, setup);
+    if (setup.help) return PrintUsage(), kExitFinished;
     if (!setup.script.empty()) {
       auto more = ReadScript(setup.script);
       calls.insert(calls.end(), more.begin(), more.end());
@@ -136,12 +190,15 @@ int WorkbenchMain(int argc, char** argv) {
         return PrintCommandHelp(*op), kExitFinished;
       }
     if (calls.empty()) throw UsageError("no command given (tessaret-workbench list shows them)");
-    CheckCalls(calls);
+    CheckCalls(calls, session.numberFormat);
+    if (!session.settings.logFile.empty()) RequireWritableLog(session.settings.logFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaret-workbench: %s\n", e.what());
     return kExitUsage;
   }
 
+  // A developer's tool: the log (the window's memo) is what it shows.
+  setup.terminal.logTo = setup.terminal.quiet ? nullptr : stdout;
   TerminalFeedback fb(setup.terminal);
   for (const auto& [setting, value] : setup.dialogs) fb.setDialogAnswer(setting, value);
   int status = kExitError;
@@ -158,8 +215,8 @@ int WorkbenchMain(int argc, char** argv) {
     std::fprintf(stderr, "tessaret-workbench: %s\n", ErrorReport(e).c_str());
     status = kExitError;
   }
-  fb.finish();
-  SaveLogIfAsked(session, fb.logBook());
+  fb.finish(status == kExitFinished);
+  if (!SaveLogIfAsked(session, fb.logBook()) && status == kExitFinished) status = kExitError;
   return status;
 }
 

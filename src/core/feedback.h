@@ -28,6 +28,10 @@ class Feedback {
   virtual ~Feedback() = default;
 
   virtual void status(const std::string& text) = 0;
+  // A status of one item of the current stage ("segment 12,0", a file
+  // count): shown in the status line like any status, but front ends that
+  // print lines instead of drawing show it only when asked for detail.
+  virtual void detail(const std::string& text) { status(text); }
   virtual void log(const std::string& line) = 0;
   // Stage bar: maximum, then positions. A position past the maximum shows full.
   virtual void stage(int64_t max) = 0;

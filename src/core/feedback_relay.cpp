@@ -19,6 +19,9 @@ void FeedbackRelay::enqueue(std::function<void(Feedback&)> call) {
 void FeedbackRelay::status(const std::string& text) {
   enqueue([text](Feedback& f) { f.status(text); });
 }
+void FeedbackRelay::detail(const std::string& text) {
+  enqueue([text](Feedback& f) { f.detail(text); });
+}
 void FeedbackRelay::log(const std::string& line) {
   enqueue([line](Feedback& f) { f.log(line); });
 }

@@ -23,6 +23,7 @@ class FeedbackRelay : public Feedback {
 
   // Worker side.
   void status(const std::string& text) override;
+  void detail(const std::string& text) override;
   void log(const std::string& line) override;
   void stage(int64_t max) override;
   void stagePosition(int64_t position) override;

@@ -33,6 +33,11 @@ struct Paths {
 
   std::filesystem::path native(const std::string& windowsPath) const { return resolver->native(windowsPath); }
   std::string windows(const std::filesystem::path& p) const { return resolver->windows(p); }
+  // The native path of a Windows-style path as text: the one form in which
+  // messages and the log show a path. Empty stays empty.
+  std::string shown(const std::string& windowsPath) const {
+    return windowsPath.empty() ? std::string() : native(windowsPath).string();
+  }
 
   // Sets TheaterDir, TerrainDir and TextureDir from F4Dir.
   void deriveTheaterPaths();

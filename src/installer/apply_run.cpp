@@ -32,7 +32,7 @@ int64_t ApplyProgressMaximum(const RunOptions& options) {
 
 ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   const RunOptions& o = session.options;
-  fb.log("Apply(" + session.paths.TerrainDir + "THEATER.L2" + ")");
+  fb.log("Apply(" + session.paths.shown(session.paths.TerrainDir + "THEATER.L2") + ")");
   fb.log("not ZOV");
   const int64_t overallMax = ApplyProgressMaximum(o);
   if (o.SptInstall) fb.log("sptinstall");

@@ -209,7 +209,7 @@ bool MakeBalkansHiTiles(Session& session, const std::string& hiTilesDir, const s
   CopyFileTo(p.native(hiTilesDir + "\\HiTiles.zip"), balkansZip, false);
   if (!FileExists(balkansZip)) {
     // An archive of the Balkans tiles alone would replace every base tile.
-    fb.message("ERROR: " + hiTilesDir + "\\HiTiles.zip could not be copied!", kAppTitle);
+    fb.message("ERROR: " + p.shown(hiTilesDir + "\\HiTiles.zip") + " could not be copied!", kAppTitle);
     return false;
   }
   try {
@@ -303,7 +303,7 @@ void ddsTimerTimer(const Paths& paths, TextureWatch& watch, Feedback& fb) {
     const auto count = static_cast<int32_t>(ListFiles(paths.native(paths.TextureDir + "texture"), "*.dds").size());
     watch.current = count;
     watch.previous = 0;
-    fb.status("Compressing textures [" + IntToStr(count) + "]...");
+    fb.detail("Compressing textures [" + IntToStr(count) + "]...");
   } else {
     const std::vector<std::string> files = ListFiles(farTiles, "*.dds");
     if (files.size() == 1) {
@@ -312,10 +312,10 @@ void ddsTimerTimer(const Paths& paths, TextureWatch& watch, Feedback& fb) {
       watch.current = n;
       if (watch.phase == 2 || n < watch.previous) {
         watch.phase = 2;
-        fb.status("Compressing night fartiles [" + IntToStr(n) + "]...");
+        fb.detail("Compressing night fartiles [" + IntToStr(n) + "]...");
       } else {
         watch.phase = 1;
-        fb.status("Compressing fartiles [" + IntToStr(n) + "]...");
+        fb.detail("Compressing fartiles [" + IntToStr(n) + "]...");
       }
       watch.previous = watch.current;
     }

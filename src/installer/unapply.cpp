@@ -47,7 +47,7 @@ void MakeBackupsBeforeFirstApply(const Paths& paths, Feedback& fb) {
     // changes anything.
     if (!CopyFileTo(current, backup, /*failIfExists=*/true))
       throw FileError("copy", current.string(), "the backup " + backup.string() + " could not be written");
-    fb.log("Backup made: " + f.backup);
+    fb.log("Backup made: " + backup.string());
   }
   WriteFileAtomic(marker, std::string());
 }

@@ -65,13 +65,13 @@ void ShowAndLog(Feedback& fb, const std::string& text) {
 void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theater, const std::string& meshPath,
                       uint64_t meshSize, uint32_t n0, Feedback& fb) {
   if (n0 == 0 || n0 % kTheaterGranule != 0)
-    StopRun(fb, "ERROR: " + meshPath + " is a mesh of " + IntToStr(n0) + " posts per side; the theater needs a "
+    StopRun(fb, "ERROR: " + paths.shown(meshPath) + " is a mesh of " + IntToStr(n0) + " posts per side; the theater needs a "
                 "positive multiple of 512. Nothing has been changed.");
   // Missing rows would be installed as ground at 0; a last row cut short is
   // the reader's file error.
   const uint64_t rowBytes = 2 * uint64_t(n0), body = meshSize - 8;
   if (body % rowBytes == 0 && body / rowBytes < n0)
-    StopRun(fb, "ERROR: " + meshPath + " holds " + IntToStr(int64_t(body / rowBytes)) + " rows of " + IntToStr(n0) +
+    StopRun(fb, "ERROR: " + paths.shown(meshPath) + " holds " + IntToStr(int64_t(body / rowBytes)) + " rows of " + IntToStr(n0) +
                     " posts; a mesh of " + IntToStr(n0) + " posts per side needs " + IntToStr(n0) +
                     " rows. Nothing has been changed.");
   for (int k = 0; k < kLevelCount; ++k) {
@@ -79,7 +79,7 @@ void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theate
     const std::string offsetPath = OffsetPath(theater, k), levelPath = LevelPath(theater, k);
     const std::vector<uint8_t> offsets = ReadFileBytes(paths.native(offsetPath));
     if (offsets.size() != 4 * s * s)
-      StopRun(fb, "ERROR: " + offsetPath + " holds " + IntToStr(int64_t(offsets.size())) + " bytes (" +
+      StopRun(fb, "ERROR: " + paths.shown(offsetPath) + " holds " + IntToStr(int64_t(offsets.size())) + " bytes (" +
                       IntToStr(int64_t(offsets.size() / 4)) + " segment entries), but the mesh of " + IntToStr(n0) +
                       " posts needs " + IntToStr(int64_t(4 * s * s)) + " bytes (" + IntToStr(int64_t(s)) + " x " +
                       IntToStr(int64_t(s)) + " entries). Nothing has been changed.");
@@ -87,8 +87,8 @@ void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theate
     for (uint64_t i = 0; i < s * s; ++i) {
       const uint64_t u = GetU32(&offsets[4 * i]);
       if (u + kSegmentBytes > levelSize)
-        StopRun(fb, "ERROR: " + offsetPath + " entry " + IntToStr(int64_t(i)) + " names a segment at byte " +
-                        IntToStr(int64_t(u)) + ", which does not fit in " + levelPath + " (" +
+        StopRun(fb, "ERROR: " + paths.shown(offsetPath) + " entry " + IntToStr(int64_t(i)) + " names a segment at byte " +
+                        IntToStr(int64_t(u)) + ", which does not fit in " + paths.shown(levelPath) + " (" +
                         IntToStr(int64_t(levelSize)) + " bytes). Nothing has been changed.");
     }
   }
@@ -336,16 +336,16 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   if (!ctx.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(3000));
 
   const std::string meshPath = paths.ExeDir + kInstallerTerrainFile;
-  if (!FileExists(paths.native(meshPath))) fb.log(meshPath + " IS MISSING!");
+  if (!FileExists(paths.native(meshPath))) fb.log(paths.shown(meshPath) + " IS MISSING!");
   fb.log("terrain.dat");
   const std::vector<std::string> theater = TheaterFilePaths(paths);
   std::vector<std::string> all = theater;
   all.push_back(meshPath);
-  for (const std::string& p : all) fb.log(p);
+  for (const std::string& p : all) fb.log(paths.shown(p));
   for (const std::string& p : all)
     if (!FileExists(paths.native(p))) {
-      fb.log("File missing: " + p);
-      fb.message("Error! File missing: " + p, kRunCaption);
+      fb.log("File missing: " + paths.shown(p));
+      fb.message("Error! File missing: " + paths.shown(p), kRunCaption);
     }
 
   fb.log("AssignFile...");

@@ -51,10 +51,10 @@ void LoadObjectClassData(const Paths& paths, ObjectiveClassData& data, Feedback&
   // Filled aside and moved in at the end, so that a failure keeps the old data.
   ObjectiveClassData loaded;
   const std::string ocdPath = paths.ExeDir + kClassFile;
-  fb.log("Loading OCD file " + ocdPath);
+  fb.log("Loading OCD file " + paths.shown(ocdPath));
   ParseClassFile(ReadFileBytes(paths.native(ocdPath)), ocdPath, loaded, fb);
   const std::string fedPath = paths.ExeDir + kFeatureFile;
-  fb.log("Loading FED file " + fedPath);
+  fb.log("Loading FED file " + paths.shown(fedPath));
   loaded.featureBytes = ReadFileBytes(paths.native(fedPath));
   fb.log("fed size " + IntToStr(static_cast<int64_t>(loaded.featureBytes.size())));
   fb.log("done");

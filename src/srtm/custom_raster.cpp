@@ -140,7 +140,7 @@ void CreateCustomMesh(int customWidth, int customHeight, const std::string& path
   while (static_cast<int64_t>(out.written()) < length) {
     out.write(zeros);
     const int64_t written = static_cast<int64_t>(out.written());
-    if (written % 18432000 == 0) fb.status("fpos " + IntToStr(written) + ", " + IntToStr(length));
+    if (written % 18432000 == 0) fb.detail("fpos " + IntToStr(written) + ", " + IntToStr(length));
     fb.stagePosition(written / 36000);
   }
   out.commit();

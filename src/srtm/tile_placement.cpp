@@ -25,7 +25,7 @@ bool AnnounceTile(const Paths& paths, const std::string& windowsPath, Feedback& 
   fb.log("Processing file: " + (slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1)));
   std::error_code ec;
   if (std::filesystem::is_regular_file(paths.native(windowsPath), ec)) return true;
-  fb.log(windowsPath + " does not exist! Filling with 0.");
+  fb.log(paths.shown(windowsPath) + " does not exist! Filling with 0.");
   return false;
 }
 

@@ -62,7 +62,7 @@ void Zar2aredoda(MeshState& mesh, const Zar2aredodaSettings& settings, const Pat
                  const OverlayBuilder& overlay, ViewerHooks& viewer, Feedback& fb) {
   const NumberFormat n = settings.numbers;
   auto fmt = [&](double v) { return FormatGeneral(v, n); };
-  fb.log("SrtmPath: " + paths.SRTMPath);
+  fb.log("SrtmPath: " + paths.shown(paths.SRTMPath));
   const int size = settings.size;
   const double side = settings.sideKm;
   fb.log("squareSize: " + fmt(side));

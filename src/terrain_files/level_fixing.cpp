@@ -30,7 +30,7 @@ LevelFiles OpenLevel(const Paths& paths, const std::string& n, LevelAccess acces
 
 // "segment " + row + ",0" at the first segment of every segment row.
 void ShowSegmentRow(uint64_t entry, int s, Feedback& fb) {
-  if (s > 0 && entry % s == 0) fb.status("segment " + IntToStr(int64_t(entry / s)) + ",0");
+  if (s > 0 && entry % s == 0) fb.detail("segment " + IntToStr(int64_t(entry / s)) + ",0");
 }
 
 // Azimuth and slope bytes of offset entry i's posts into `segment`, from the

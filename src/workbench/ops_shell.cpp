@@ -10,7 +10,7 @@ namespace {
 void SaveLog(Session& s, const Params&, Feedback& fb) {
   const std::string path = s.paths.ExeDir + "output.txt";
   WriteLines(s.paths.native(path), fb.logHistory());
-  fb.status("Log saved to " + path);
+  fb.status("Log saved to " + s.paths.shown(path));
 }
 
 }  // namespace

@@ -78,5 +78,92 @@ TEST(InstallerProcess, FindsTheGameThroughAWinePrefix) {
   EXPECT_EQ(r.err.find("Invalid Falcon dir!"), std::string::npos) << r.err;
 }
 
+// A registry that does not name the game: start-up logs and requests termination.
+void WriteGameNotFoundRegistry(const std::filesystem::path& path) {
+  testing::WriteText(path, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"x\"=\"y\"\r\n");
+}
+
+TEST(InstallerProcess, ALogThatCouldNotBeWrittenOrASettingWithoutValueRefusesTheRun) {
+  TempDir dir;
+  WriteGameNotFoundRegistry(dir / "game.reg");
+  const std::vector<std::string> base{Installer(), "--no-wait", "--registry=" + (dir / "game.reg").string(),
+                                      "--exe-dir=" + dir.path().string()};
+  const struct {
+    std::string arg, error;
+  } cases[] = {
+      {"--log=" + (dir / "none/log.txt").string(), "the folder " + (dir / "none").string() + " does not exist"},
+      {"--log=" + dir.path().string(), "this is a folder, not a file"},
+      {"--wine-prefix", "--wine-prefix is missing its value: --wine-prefix=DIR"},
+      {"--log=", "--log is missing its value: --log=FILE"},
+  };
+  for (const auto& c : cases) {
+    auto args = base;
+    args.push_back(c.arg);
+    const auto r = RunProgram(args, {"XDG_CONFIG_HOME=" + dir.path().string()});
+    EXPECT_EQ(r.exitStatus, 2) << c.arg;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    // Refused before start-up: no message of the run.
+    EXPECT_EQ(r.err.find("Couldn't find path"), std::string::npos) << r.err;
+  }
+}
+
+TEST(InstallerProcess, AnArgumentThatLooksLikeASwitchIsWarnedAboutAndChangesNothing) {
+  TempDir dir;
+  WriteGameNotFoundRegistry(dir / "game.reg");
+  const auto run = [&](const std::string& arg) {
+    const auto r = RunProgram({Installer(), "--no-wait", "--registry=" + (dir / "game.reg").string(),
+                               "--exe-dir=" + dir.path().string(), "--log=" + (dir / "log.txt").string(), arg},
+                              {"XDG_CONFIG_HOME=" + dir.path().string()});
+    return std::make_pair(r, testing::ReadText(dir / "log.txt"));
+  };
+  const auto [typo, typoLog] = run("-texfx");
+  EXPECT_EQ(typo.exitStatus, 3);
+  EXPECT_NE(typo.err.find("tessaret: warning: -texfx is not a switch and changes nothing (the switches are "
+                          "-texfix, -ignoresharedsegments, -sptinstall, -texcompress, -balkansupdate, -auto)\n"),
+            std::string::npos)
+      << typo.err;
+  EXPECT_NE(typoLog.find("\r\n-texfx\r\n"), std::string::npos) << typoLog;  // logged as read
+  // A plain word is no switch-like argument; the log is the same, but for the word.
+  const auto [word, wordLog] = run("abcdef");
+  EXPECT_EQ(word.err.find("warning"), std::string::npos) << word.err;
+  EXPECT_EQ(wordLog.substr(0, wordLog.find("abcdef")) + "-texfx" + wordLog.substr(wordLog.find("abcdef") + 6), typoLog);
+  const auto [known, knownLog] = run("-TexFix");
+  EXPECT_EQ(known.err.find("warning"), std::string::npos) << known.err;
+}
+
+TEST(InstallerProcess, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
+  TempDir dir;
+  WriteGameNotFoundRegistry(dir / "game.reg");
+  std::filesystem::create_directories(dir / "cfg/tessaret");
+  std::filesystem::create_directories(dir / "other");
+  const auto settings = dir / "cfg/tessaret/settings.ini";
+  testing::WriteText(settings, "[settings]\nregistry=" + (dir / "game.reg").string() + "\nexe-dir=" +
+                                   dir.path().string() + "\n[drives]\nh=" + dir.path().string() + "\n");
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + (dir / "cfg").string(), "HOME=/nonexistent"};
+  const std::string log = "--log=" + (dir / "log.txt").string();
+
+  auto r = RunProgram({Installer(), "--no-wait", log}, env);
+  EXPECT_EQ(r.exitStatus, 3) << r.err;
+  EXPECT_EQ(testing::ReadText(dir / "log.txt").rfind("SRTMPath: " + dir.path().string() + "/\r\n", 0), 0u);
+
+  r = RunProgram({Installer(), "--no-wait", log, "--exe-dir=" + (dir / "other").string()}, env);
+  EXPECT_EQ(r.exitStatus, 3) << r.err;
+  EXPECT_EQ(testing::ReadText(dir / "log.txt").rfind("SRTMPath: " + (dir / "other").string() + "/\r\n", 0), 0u);
+
+  r = RunProgram({Installer(), "--help"}, env);
+  EXPECT_NE(r.out.find("Settings file: " + settings.string() + " (found)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  2  bad settings or usage"), std::string::npos) << r.out;
+
+  testing::WriteText(settings, "[settings]\nregistry=" + (dir / "game.reg").string() + "\nwine-prefx=/p\n");
+  r = RunProgram({Installer(), "--no-wait"}, env);
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.err.find(settings.string() + ", line 3: unknown setting 'wine-prefx'"), std::string::npos) << r.err;
+
+  r = RunProgram({Installer(), "--help"}, {"XDG_CONFIG_HOME=" + (dir / "none").string()});
+  EXPECT_NE(r.out.find("Settings file: " + (dir / "none/tessaret/settings.ini").string() + " (not found)\n"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
 }  // namespace tessaret

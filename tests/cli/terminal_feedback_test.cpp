@@ -1,6 +1,7 @@
 #include "cli/terminal_feedback.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,17 @@ TEST(TerminalFeedback, LineModePrintsStatusAndTheUsualProgress) {
   std::fclose(f);
 }
 
-TEST(TerminalFeedback, QuietPrintsNoStatusButMessagesAndVerboseLog) {
+TEST(TerminalFeedback, QuietPrintsNoStatusButMessagesAndTheLog) {
   std::FILE* f = std::tmpfile();
   {
     TerminalOptions o;
     o.quiet = true;
     o.verbose = true;
+    o.logTo = f;
     o.answer = true;
     TerminalFeedback fb(o, f);
     fb.status("hidden");
+    fb.detail("hidden too");
     fb.stage(10);
     fb.stagePosition(10);
     fb.log("a log line");
@@ -56,6 +59,107 @@ TEST(TerminalFeedback, QuietPrintsNoStatusButMessagesAndVerboseLog) {
   }
   EXPECT_EQ(Captured(f), "a log line\nInstall? [y/N] yes (--answer)\n");
   std::fclose(f);
+}
+
+// What a stage shows in line mode, for a sequence of calls.
+std::string LinesOf(const TerminalOptions& options, const std::function<void(TerminalFeedback&)>& calls) {
+  std::FILE* f = std::tmpfile();
+  {
+    TerminalFeedback fb(options, f);
+    calls(fb);
+  }
+  std::string out = Captured(f);
+  std::fclose(f);
+  return out;
+}
+
+void RunStage(Feedback& fb, int64_t max, int64_t upTo) {
+  fb.stage(max);
+  for (int64_t p = 0; p <= upTo; ++p) fb.stagePosition(p);
+}
+
+TEST(TerminalFeedback, LineModeShowsEachCaptionOnceWithOneProgressLine) {
+  const auto calls = [](TerminalFeedback& fb) {
+    RunStage(fb, 20, 20);  // before any caption: no line
+    fb.status("Repairing terrain according to terrain types (1st pass)...");
+    RunStage(fb, 40, 40);
+    RunStage(fb, 40, 40);  // a second stage of the same caption: no second line
+    fb.status("Fix Normals");
+    for (int row = 0; row < 3; ++row) {
+      fb.detail("segment " + std::to_string(row) + ",0");
+      fb.stage(30);
+      fb.stagePosition(10 * (row + 1));
+    }
+    fb.stagePosition(0);
+    fb.status("Loading SRTM terrain...");
+    RunStage(fb, 10, 5);
+    fb.log("not printed: no log stream");
+    fb.message("Error! File missing: x", "");
+    RunStage(fb, 10, 7);
+  };
+  EXPECT_EQ(LinesOf({}, calls),
+            "Repairing terrain according to terrain types (1st pass)...\n"
+            "0...10...20...30...40...50...60...70...80...90...100 - done.\n"
+            "Fix Normals\n"
+            "0...10...20...30...40...50...60...70...80...90...100 - done.\n"
+            "Loading SRTM terrain...\n"
+            "0...10...20...30...40...50\n"
+            "Error! File missing: x\n"
+            "...60...70\n");
+  TerminalOptions verbose;
+  verbose.verbose = true;
+  const std::string withDetail = LinesOf(verbose, calls);
+  EXPECT_NE(withDetail.find("Fix Normals\nsegment 0,0\n0...10...20...30\nsegment 1,0\n...40...50...60\n"
+                            "segment 2,0\n...70...80...90...100 - done.\nLoading SRTM terrain...\n"),
+            std::string::npos)
+      << withDetail;
+}
+
+TEST(TerminalFeedback, TheEndOfACompletedRunShowsTheWorkDone) {
+  const auto calls = [](bool completed) {
+    return [completed](TerminalFeedback& fb) {
+      fb.status("Writing L5 elevations and normals...");
+      fb.overall(10);
+      fb.overallStep();
+      RunStage(fb, 10, 4);
+      fb.finish(completed);
+    };
+  };
+  EXPECT_EQ(LinesOf({}, calls(true)), "Writing L5 elevations and normals...\n"
+                                      "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
+  EXPECT_EQ(LinesOf({}, calls(false)), "Writing L5 elevations and normals...\n0...10...20...30...40\n");
+
+  TerminalOptions bars;
+  bars.bars = true;
+  // The last drawing, after the last clearing of the bars.
+  const auto lastDrawing = [&](bool completed) {
+    const std::string out = LinesOf(bars, calls(completed));
+    return out.substr(out.rfind("\033[K") + 3);
+  };
+  const std::string done = lastDrawing(true), stopped = lastDrawing(false);
+  EXPECT_EQ(done.rfind("Writing L5 elevations and normals...\n[", 0), 0u) << done;
+  EXPECT_NE(done.find("] 100%\n["), std::string::npos) << done;
+  EXPECT_TRUE(done.ends_with("] 100%\n")) << done;
+  EXPECT_NE(stopped.find("] 40%\n["), std::string::npos) << stopped;
+  EXPECT_TRUE(stopped.ends_with("] 10%\n")) << stopped;
+}
+
+TEST(TerminalFeedback, LogLinesGoToTheirOwnStream) {
+  std::FILE* f = std::tmpfile();
+  std::FILE* logFile = std::tmpfile();
+  {
+    TerminalOptions o;
+    o.logTo = logFile;
+    TerminalFeedback fb(o, f);
+    fb.status("Estimate size");
+    RunStage(fb, 10, 3);
+    fb.log("squareSize: 1023.00201416016");
+    RunStage(fb, 10, 10);
+  }
+  EXPECT_EQ(Captured(logFile), "squareSize: 1023.00201416016\n");
+  EXPECT_EQ(Captured(f), "Estimate size\n0...10...20...30...40...50...60...70...80...90...100 - done.\n");
+  std::fclose(f);
+  std::fclose(logFile);
 }
 
 TEST(TerminalFeedback, UnansweredQuestionWithoutTerminalIsNo) {

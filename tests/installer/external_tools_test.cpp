@@ -332,7 +332,7 @@ TEST_F(HiTiles, WithoutBalkansTilesOrPackArchiveNothingOfThePackIsInstalled) {
   RecordingFeedback f;
   f.answerWith(Answer::Yes);
   InstallBalkansHiTiles(session, f);
-  EXPECT_EQ(f.messages().front(), "ERROR: C:\\HiTiles\\HiTiles.zip could not be copied!");
+  EXPECT_EQ(f.messages().front(), "ERROR: " + (pack / "HiTiles.zip").string() + " could not be copied!");
   EXPECT_FALSE(fs::exists(pack / "HiTilesBalkans.zip"));
   EXPECT_EQ(ZipEntries(theater / "texture" / "texture.zip"), std::vector<std::string>{"old.dds"});
 }

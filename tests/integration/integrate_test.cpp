@@ -102,7 +102,7 @@ std::vector<std::string> OpeningLines(const SmallTheater& th) {
     lines.push_back(th.paths.TerrainDir + "THEATER.L" + std::to_string(k));
     lines.push_back(th.paths.TerrainDir + "THEATER.O" + std::to_string(k));
   }
-  lines.push_back(th.paths.ExeDir + "terrain\\terrain.dat");
+  lines.push_back(th.paths.ExeDir + "terrain/terrain.dat");
   lines.push_back("AssignFile...");
   lines.push_back("Reset...");
   lines.push_back("FileSize...");
@@ -123,7 +123,7 @@ TEST(Integrate, EndToEndWithRepairAndObjectives) {
   ASSERT_EQ(run(th.paths), IntegrateOutcome::Installed);
 
   std::vector<std::string> expected = OpeningLines(th);
-  const std::string objectives = th.paths.ExeDir + "objectives\\";
+  const std::string objectives = th.paths.ExeDir + "objectives/";
   for (const std::string& l : std::vector<std::string>{
            "Loading terrain types...", "1", "Loading objectives...", "Loading OCD file " + objectives + "falcon4.ocd",
            "ocd size 5000", "done", "Loading FED file " + objectives + "falcon4.fed", "fed size 162", "done",
@@ -229,7 +229,7 @@ TEST(Integrate, TheaterThatDoesNotFitTheMeshChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"side 500", [&](const SmallTheater& th) { meshOfSide(th, 500); },
-       "ERROR: {E}terrain\\terrain.dat is a mesh of 500 posts per side; the theater needs a positive multiple of "
+       "ERROR: {E}terrain/terrain.dat is a mesh of 500 posts per side; the theater needs a positive multiple of "
        "512. Nothing has been changed."},
       {"side 1024", [&](const SmallTheater& th) { meshOfSide(th, 1024); },
        "ERROR: {T}THEATER.O0 holds 4096 bytes (1024 segment entries), but the mesh of 1024 posts needs 16384 bytes "
@@ -240,7 +240,7 @@ TEST(Integrate, TheaterThatDoesNotFitTheMeshChangesNothing) {
          mesh.resize(8 + 2 * 512 * 300);
          testing::WriteBytes(th.meshPath(), mesh);
        },
-       "ERROR: {E}terrain\\terrain.dat holds 300 rows of 512 posts; a mesh of 512 posts per side needs 512 rows. "
+       "ERROR: {E}terrain/terrain.dat holds 300 rows of 512 posts; a mesh of 512 posts per side needs 512 rows. "
        "Nothing has been changed."},
       {"offset file with one more entry",
        [](const SmallTheater& th) {

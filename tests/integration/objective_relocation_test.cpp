@@ -78,9 +78,9 @@ TEST(ObjectiveClassData, LoadsBothFilesWithTheirLogLines) {
   RecordingFeedback fb;
   ObjectiveClassData data;
   LoadObjectClassData(paths, data, fb);
-  EXPECT_EQ(fb.logLines(), (std::vector<std::string>{"Loading OCD file " + paths.ExeDir + "objectives\\falcon4.ocd",
+  EXPECT_EQ(fb.logLines(), (std::vector<std::string>{"Loading OCD file " + paths.ExeDir + "objectives/falcon4.ocd",
                                                       "ocd size 5000", "done",
-                                                      "Loading FED file " + paths.ExeDir + "objectives\\falcon4.fed",
+                                                      "Loading FED file " + paths.ExeDir + "objectives/falcon4.fed",
                                                       "fed size 66", "done"}));
   ASSERT_EQ(data.firstFeature.size(), 6001u);  // id 6000 grows both tables
   ASSERT_EQ(data.featureCount.size(), 6001u);

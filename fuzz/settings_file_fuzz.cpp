@@ -1,0 +1,20 @@
+// Settings files: the input read as the settings file and its entries
+// applied to a session, as both programs do at their start.
+#include "cli/command_line.h"
+#include "cli/settings_file.h"
+#include "fuzz_input.h"
+
+using namespace tessaret;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput in(data, size);
+  const auto dir = fuzz::FreshFolder();
+  fuzz::WriteFile(dir / "settings.ini", in.rest());
+  fuzz::Expect([&] {
+    Session session;
+    TerminalOptions terminal;
+    std::vector<std::pair<std::string, std::string>> dialogs;
+    ApplySettingsFile(ReadSettingsFile(dir / "settings.ini"), session, terminal, dialogs);
+  });
+  return 0;
+}

@@ -1,0 +1,87 @@
+// The workbench as a whole process: where its output goes, settings
+// anywhere on the line, the settings file, exit statuses.
+#include <gtest/gtest.h>
+
+#include "fixtures/run_program.h"
+#include "fixtures/temp_dir.h"
+
+namespace tessaret {
+namespace {
+
+using testing::BuiltProgram;
+using testing::RunProgram;
+using testing::TempDir;
+
+std::string Workbench() { return BuiltProgram("tessaret-workbench").string(); }
+
+TEST(WorkbenchProcess, TheLogGoesToStandardOutputUnlessQuiet) {
+  TempDir dir;
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.path().string()};
+  const std::string exeDir = "--exe-dir=" + dir.path().string();
+  // Settings before and after the command name alike.
+  for (const auto& args : {std::vector<std::string>{Workbench(), exeDir, "estimate-size", "--center-lat=34.8"},
+                           std::vector<std::string>{Workbench(), "estimate-size", exeDir, "--center-lat=34.8"}}) {
+    const auto r = RunProgram(args, env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("SRTMPath: " + dir.path().string() + "/\nF4Dir: \n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nsquareSize: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Estimate size\n");
+  }
+  const auto quiet = RunProgram({Workbench(), "estimate-size", exeDir, "--quiet"}, env);
+  EXPECT_EQ(quiet.exitStatus, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST(WorkbenchProcess, RefusedCallsExitTwoBeforeAnythingRuns) {
+  TempDir dir;
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.path().string()};
+  const std::string exeDir = "--exe-dir=" + dir.path().string();
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"estimate-size", "--center-lat=north"}, "estimate-size: --center-lat: 'north' is not a valid floating point value"},
+      {{"make-demo", "--size=big"}, "make-demo: --size: 'big' is not a valid integer value"},
+      {{"estimate-size", "--wine-prefix"}, "--wine-prefix is missing its value: --wine-prefix=DIR"},
+      {{"estimate-size", "--log=" + (dir / "none/log.txt").string()}, "does not exist"},
+      {{"estimate-size", "--frobnicate=1"}, "estimate-size: unknown parameter --frobnicate"},
+      {{"--frobnicate", "estimate-size"}, "unknown setting --frobnicate"},
+      {{"estimate-size", "--quiet=1"}, "unknown setting --quiet=1"},
+      {{"estimate-size", "+", "--script"}, "--script is missing its value: --script=FILE"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{Workbench(), exeDir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunProgram(args, env);
+    EXPECT_EQ(r.exitStatus, 2) << c.error;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");  // nothing ran, nothing logged
+  }
+  const auto failed = RunProgram({Workbench(), exeDir, "load-250m"}, env);
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_NE(failed.err.find("theater.250"), std::string::npos) << failed.err;
+}
+
+TEST(WorkbenchProcess, TheSettingsFileGivesTheSettingsAndTheCommandLineOverridesThem) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "cfg/tessaret");
+  std::filesystem::create_directories(dir / "other");
+  testing::WriteText(dir / "cfg/tessaret/settings.ini",
+                     "[settings]\r\nexe-dir=" + dir.path().string() + "\r\n[drives]\r\nh=" + dir.path().string() + "\r\n");
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=", "HOME=" + (dir / "home").string()};
+  std::filesystem::create_directories(dir / "home/.config");
+  std::filesystem::rename(dir / "cfg/tessaret", dir / "home/.config/tessaret");
+  auto r = RunProgram({Workbench(), "estimate-size"}, env);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("SRTMPath: " + dir.path().string() + "/\n", 0), 0u) << r.out;
+  r = RunProgram({Workbench(), "estimate-size", "--exe-dir=" + (dir / "other").string()}, env);
+  EXPECT_EQ(r.out.rfind("SRTMPath: " + (dir / "other").string() + "/\n", 0), 0u) << r.out;
+  r = RunProgram({Workbench(), "--help"}, env);
+  EXPECT_NE(r.out.find("Settings file: " + (dir / "home/.config/tessaret/settings.ini").string() + " (found)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace tessaret
