@@ -33,6 +33,7 @@ TEST(ParseHgtTileName, ReadsTheSouthWestCorner) {
   };
   for (const Case& c : {Case{"N41E000.hgt", 0, 41, true, true}, Case{"S05W071.hgt", -71, -5, true, true},
                         Case{"N00E120.hgt", 120, 0, true, true}, Case{"S09W05.hgt", -5, -9, true, true},
+                        Case{"n45w082.hgt", -82, 45, true, true}, Case{"s05E071.HGT", 71, -5, true, true},
                         Case{"X41E000.hgt", 0, 41, false, true}, Case{"N41Q010.hgt", 10, 41, true, false}}) {
     const HgtTileCorner corner = ParseHgtTileName(c.name);
     EXPECT_EQ(corner.lon, c.lon) << c.name;
@@ -70,26 +71,27 @@ TEST(Srtm3File, WrittenTileReadsBackUnchangedWithVoids) {
   EXPECT_TRUE(fb.messages().empty());
 }
 
-TEST(Srtm3File, ShortFileLeavesVoidsAndLongFileStopsAtRow1200) {
+TEST(Srtm3File, HalfATileIsRefusedWithTheSizesAccepted) {
   TempDir dir;
   RecordingFeedback fb;
+  const auto path = testing::WriteTile(dir / "N41E000.hgt", [](int, int) { return int16_t(3); }, 600);
   TSrtm3File tile;
-  testing::WriteTile(dir / "N41E000.hgt", [](int c, int r) { return int16_t(r); }, 10);
-  ReadSrtm3File(dir / "N41E000.hgt", tile, fb);
-  EXPECT_EQ(tile.data[5][9], 9);
-  EXPECT_EQ(tile.data[5][10], kVoid);
-  EXPECT_EQ(tile.data[1200][1200], kVoid);
-
-  testing::WriteTile(dir / "N42E000.hgt", [](int c, int r) { return int16_t(r); }, 1300);
-  ReadSrtm3File(dir / "N42E000.hgt", tile, fb);
-  EXPECT_EQ(tile.data[0][1200], 1200);
-  EXPECT_EQ(tile.data.height(), 1201);
+  try {
+    ReadSrtm3File(path, tile, fb);
+    ADD_FAILURE() << "half a tile was read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot read file \"" + path.string() +
+                  "\": the file is 1441200 bytes long, which is no SRTM tile; a tile is 2884802 bytes (1201 x 1201 "
+                  "samples, SRTM-3) or 25934402 bytes (3601 x 3601 samples, SRTM-1); the file may be cut short.");
+  }
+  EXPECT_TRUE(tile.data.empty());
 }
 
 TEST(Srtm3File, MisnamedTileShowsMessageAndStillReads) {
   TempDir dir;
   RecordingFeedback fb;
-  const auto path = testing::WriteTile(dir / "n41E000.hgt", [](int, int) { return int16_t(5); });
+  const auto path = testing::WriteTile(dir / "X41E000.hgt", [](int, int) { return int16_t(5); });
   TSrtm3File tile;
   EXPECT_FALSE(ReadSrtm3File(path, tile, fb));
   ASSERT_EQ(fb.messages().size(), 1u);
