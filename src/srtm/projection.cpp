@@ -297,6 +297,10 @@ void CheckProjectable(const AreaBox& box, int centreLon, int centreLat) {
                      ", where the projection is undefined; choose a centre in or near the box; nothing was read");
 }
 
+void SaveDebugLog(const Paths& paths, const Feedback& fb) {
+  WriteLines(paths.native(paths.ExeDir + "debug.txt"), fb.logHistory());
+}
+
 void ShowProjectedMesh(MeshState& mesh, ViewerHooks& viewer) {
   viewer.meshLoaded(mesh);
   mesh.save250Enabled = true;
@@ -348,7 +352,7 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   // is the log as it stood at the last failure.
   bool storeFailed = false;
   ScatterProjected(in, mesh.grid, fb, [&] { storeFailed = true; });
-  if (storeFailed) WriteLines(paths.native(paths.ExeDir + "debug.txt"), fb.logHistory());
+  if (storeFailed) SaveDebugLog(paths, fb);
   fb.log("projection done");
   fb.stagePosition(0);
 

@@ -56,6 +56,10 @@ struct OverlayBuilder {
 // the centre, where the projection has no single image.
 void CheckProjectable(const AreaBox& box, int centreLon, int centreLat);
 
+// Saves the whole log of the session so far, every line of fb.logHistory(),
+// as ExeDir + "debug.txt" (after a failed store of the projection).
+void SaveDebugLog(const Paths& paths, const Feedback& fb);
+
 // The closing steps of AfterMeshLoaded without its "Rendering..." line.
 void ShowProjectedMesh(MeshState& mesh, ViewerHooks& viewer);
 

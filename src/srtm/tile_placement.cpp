@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "platform/drive_map.h"
 #include "srtm/srtm3_file.h"
 
 namespace tessaret {
@@ -76,7 +77,8 @@ std::string LayeredTilePath(const Paths& paths, int lon, int lat) {
 }
 
 std::optional<std::filesystem::path> FindTileFile(const Paths& paths, const std::string& windowsPath) {
-  const std::filesystem::path native = paths.native(windowsPath);
+  // The program's resolver matches case already; a plain one does not.
+  const std::filesystem::path native = MatchCase(paths.native(windowsPath));
   std::error_code ec;
   if (std::filesystem::is_regular_file(native, ec)) return native;
   return std::nullopt;
