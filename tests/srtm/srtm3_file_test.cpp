@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -152,6 +153,57 @@ TEST(Srtm3File, AgreesWithGdalBothWays) {
   EXPECT_EQ(back.lon, -71);
   EXPECT_EQ(back.lat, -5);
   EXPECT_EQ(back.data, tile.data);
+}
+
+// The folder of the real tiles (TESSARET_REAL_DATA, else the shared one).
+std::filesystem::path RealDataDir() {
+  const char* env = std::getenv("TESSARET_REAL_DATA");
+  return env ? env : "/work/shared/data";
+}
+
+std::string Num(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12f", v);
+  return text;
+}
+
+// A 1-arc-second tile made by GDAL from a real tile reads as GDAL puts it
+// onto the 3-arc-second posts (nearest post: every third sample).
+TEST(Srtm3File, OneArcSecondTileReadsAsGdalWarpsItOntoThreeArcSecondPosts) {
+  if (!HaveGdal() || std::system("command -v gdalwarp >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gdalwarp/gdal_translate/gdalinfo not installed";
+  const auto real = RealDataDir() / "N34E126.hgt";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " not there (set TESSARET_REAL_DATA)";
+  TempDir dir;
+  auto bounds = [](double half) {
+    return Num(126 - half) + " " + Num(34 - half) + " " + Num(127 + half) + " " + Num(35 + half);
+  };
+  const auto oneSecond = dir / "one" / "N34E126.hgt";
+  std::filesystem::create_directories(oneSecond.parent_path());
+  const auto tif = dir / "one.tif", back = dir / "back.bil";
+  ASSERT_EQ(std::system(("gdalwarp -q -r bilinear -ts 3601 3601 -te " + bounds(0.5 / 3600) + " " + real.string() +
+                         " " + tif.string() + " && gdal_translate -q -of SRTMHGT " + tif.string() + " " +
+                         oneSecond.string() + " && gdalwarp -q -r near -ts 1201 1201 -te " + bounds(1.5 / 3600) +
+                         " -of EHdr " + oneSecond.string() + " " + back.string())
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::filesystem::file_size(oneSecond), kHgtShapes[1].bytes());
+  const auto bytes = testing::ReadBytes(back);
+  ASSERT_EQ(bytes.size(), 2u * 1201 * 1201);
+  const bool big = testing::ReadText(dir / "back.hdr").find("BYTEORDER      M") != std::string::npos;
+  RecordingFeedback fb;
+  TSrtm3File tile;
+  ASSERT_TRUE(ReadSrtm3File(oneSecond, tile, fb));
+  EXPECT_EQ(tile.lon, 126);
+  EXPECT_EQ(tile.lat, 34);
+  int differing = 0;
+  for (int r = 0; r < 1201; ++r)
+    for (int c = 0; c < 1201; ++c) {
+      const uint8_t* p = &bytes[2 * (static_cast<std::size_t>(r) * 1201 + c)];
+      const int16_t v = big ? int16_t((p[0] << 8) | p[1]) : int16_t(p[0] | (p[1] << 8));
+      differing += tile.data[c][r] != v;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
