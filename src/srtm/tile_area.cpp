@@ -18,7 +18,8 @@ namespace tessaret {
 void CheckAreaBox(const AreaBox& box) {
   if (box.west > box.east)
     throw UsageError("the west bound " + std::to_string(box.west) + " lies east of the east bound " +
-                     std::to_string(box.east));
+                     std::to_string(box.east) +
+                     " (a box across the 180 degree meridian is not supported: make one box on each side of it)");
   if (box.south > box.north)
     throw UsageError("the south bound " + std::to_string(box.south) + " lies north of the north bound " +
                      std::to_string(box.north));
