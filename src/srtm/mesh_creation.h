@@ -20,10 +20,10 @@ void ThinGrid(ThinningForm form, const TSrtmGrid& source, int columnPairs, int r
 
 // "Create 250m": the tiles of the box at full resolution, thinned (mesh
 // form, averages of the valid posts only) to (480 w + 1) x (480 h + 1) posts
-// and written as "theater\theater.250" of 479 w x 479 h posts. UsageError
-// before anything is allocated when no tile of the box is found; a summary
-// line counts the missing tiles. The current grid and the viewer are not touched.
-// UsageError before anything is allocated when the box is too large.
+// and written as "theater\theater.250" of 479 w x 479 h posts; a closing
+// line counts the missing tiles. The current grid and the viewer are not
+// touched. UsageError before anything is allocated when the box is too
+// large or lies beyond the globe, or when no tile of it is found.
 void Create250mMesh(const LetterBox& box, const MeshState& mesh, const Paths& paths, Feedback& fb);
 
 // "Open 3DEM area": ExeDir + "korea.bin", h rows of w little-endian samples,
