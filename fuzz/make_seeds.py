@@ -72,7 +72,7 @@ def main():
         "installer_mesh": [installer, installer + b"\1"],
         "texture_bin": [read(objectives, "texture.bin")],
         "srtm3": [b"\x0bN41E000.hgt\0\0" + bytes(range(256)) * 8, b"\x0bS05W120.hgt\x07\0" + b"\x80\0" * 1201,
-                  b"\x0bn41e000.hgt\x1f\x01" + bytes(range(256)) * 4],
+                  b"\x0bn41e000.hgt\x0f\x01" + bytes(range(256)) * 4],
         "objective_data": [u16(101) + u16(200) + part(ocd) + fed],
         "objective_passes": [b"\0" + part(ocd) + part(fed) + part(xy) + regions],
         "registry": [read(demo, "prefix/system.reg"),
