@@ -8,7 +8,7 @@
 
 namespace tessaret {
 
-void FeedbackRelay::enqueue(std::function<void(Feedback&)> call) {
+void FeedbackRelay::enqueue(std::function<void(Feedback&)> call) const {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(call));
@@ -74,6 +74,13 @@ std::optional<std::string> FeedbackRelay::chooseFile(const FileDialog& dialog) {
   std::promise<std::optional<std::string>> answer;
   auto future = answer.get_future();
   enqueue(Answering(answer, [dialog](Feedback& f) { return f.chooseFile(dialog); }));
+  return future.get();
+}
+
+std::vector<std::string> FeedbackRelay::logHistory() const {
+  std::promise<std::vector<std::string>> answer;
+  auto future = answer.get_future();
+  enqueue(Answering(answer, [](Feedback& f) { return f.logHistory(); }));
   return future.get();
 }
 

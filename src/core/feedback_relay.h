@@ -34,6 +34,9 @@ class FeedbackRelay : public Feedback {
   Answer confirm(const std::string& question, QuestionKind kind) override;
   std::optional<std::string> chooseFile(const FileDialog& dialog) override;
   void pumpEvents() override {}  // the owning thread pumps its own events
+  // The owner's log, taken on the owning thread after every line queued
+  // before it; blocks the worker until then.
+  std::vector<std::string> logHistory() const override;
   // Any other work for the owning thread (a viewer redraw); runs in order
   // with the feedback calls.
   void post(std::function<void(Feedback&)> call);
@@ -47,11 +50,11 @@ class FeedbackRelay : public Feedback {
   bool closed() const;
 
  private:
-  void enqueue(std::function<void(Feedback&)> call);
+  void enqueue(std::function<void(Feedback&)> call) const;
   Feedback& owner_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::function<void(Feedback&)>> queue_;
+  mutable std::condition_variable changed_;
+  mutable std::deque<std::function<void(Feedback&)>> queue_;
   bool closed_ = false;
 };
 

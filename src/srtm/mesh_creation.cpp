@@ -24,12 +24,13 @@ std::vector<int16_t> RowOf(const TSrtmGrid& g, int y, int columns) {
 
 }  // namespace
 
-void ThinGrid(ThinningForm form, const TSrtmGrid& source, int columnPairs, int rowPairs, TSrtmGrid& target) {
+void ThinGrid(ThinningForm form, const TSrtmGrid& source, int columnPairs, int rowPairs, TSrtmGrid& target,
+              VoidRule rule) {
   const int used = 5 * columnPairs;
   for (int q = 0; q < rowPairs; ++q) {
     const auto a = RowOf(source, 5 * q, used), b = RowOf(source, 5 * q + 2, used), c = RowOf(source, 5 * q + 3, used);
     ThinLines(form, a, b, c, columnPairs,
-              [&](int x, int row, int32_t v) { target[x][2 * q + row] = static_cast<int16_t>(v); });
+              [&](int x, int row, int32_t v) { target[x][2 * q + row] = static_cast<int16_t>(v); }, rule);
   }
 }
 
@@ -48,15 +49,17 @@ void Create250mMesh(const LetterBox& box, const MeshState& mesh, const Paths& pa
   fb.log("SrtmGrid.width: " + IntToStr(1201 * w + 1));
   fb.log("SrtmGrid.height: " + IntToStr(1201 * h + 1));
   CheckGridSize(1201LL * w + 1, 1201LL * h + 1, "the source grid");
+  TileSearch tiles(paths, FlatBoxTilePaths(paths, area, TileRows::FromSouth));
   TSrtmGrid source(1201 * w + 1, 1201 * h + 1, 0);
-  PlaceAreaTiles(source, area, paths, fb);
+  PlaceAreaTiles(source, area, tiles, paths, fb);
 
   fb.log("mesh250.width: " + IntToStr(480 * w + 1));
   fb.log("mesh250.height: " + IntToStr(480 * h + 1));
   TSrtmGrid target(480 * w + 1, 480 * h + 1, 0);
-  ThinGrid(ThinningForm::Mesh, source, 240 * w, 240 * h, target);
+  ThinGrid(ThinningForm::Mesh, source, 240 * w, 240 * h, target, VoidRule::ValidOnly);
   source.clear();
   SaveMesh250(target, 479 * w, 479 * h, MeshForm::WithSize, mesh, paths, fb);
+  tiles.logSummary(fb);
 }
 
 void Open3demArea(MeshState& mesh, int w, int h, const Paths& paths, ViewerHooks& viewer, Feedback& fb) {

@@ -41,31 +41,6 @@ int64_t RoundToCell(double v) {
   return Round(v);
 }
 
-// A feedback that keeps a copy of every log line, for "debug.txt".
-class LogKeeper : public Feedback {
- public:
-  explicit LogKeeper(Feedback& inner) : inner_(inner) {}
-  const std::vector<std::string>& lines() const { return book_.lines(); }
-  void status(const std::string& t) override { inner_.status(t); }
-  void log(const std::string& l) override {
-    book_.add(l);
-    inner_.log(l);
-  }
-  void stage(int64_t m) override { inner_.stage(m); }
-  void stagePosition(int64_t p) override { inner_.stagePosition(p); }
-  void overall(int64_t m) override { inner_.overall(m); }
-  void overallPosition(int64_t p) override { inner_.overallPosition(p); }
-  void overallStep() override { inner_.overallStep(); }
-  void message(const std::string& t, const std::string& c) override { inner_.message(t, c); }
-  Answer confirm(const std::string& q, QuestionKind k) override { return inner_.confirm(q, k); }
-  std::optional<std::string> chooseFile(const FileDialog& d) override { return inner_.chooseFile(d); }
-  void pumpEvents() override { inner_.pumpEvents(); }
-
- private:
-  Feedback& inner_;
-  LogBook book_;
-};
-
 struct PostGeometry {
   double lon, lat;
 };
@@ -182,7 +157,7 @@ struct ThreadRun {
   MeshState& mesh;
   const ThreadProjectionSettings& s;
   const Paths& paths;
-  LogKeeper& fb;
+  Feedback& fb;
   std::string fmt(double v) const { return FormatGeneral(v, s.numbers); }
   int ppd() const { return s.fullResolution ? 1200 : 480; }  // area posts per degree
 };
@@ -206,24 +181,29 @@ void LogBox(const ThreadRun& run, int w, int h) {
   run.fb.log("aHeightSrtm: " + IntToStr(run.ppd() * h));
 }
 
+// The tiles in the order ReadArea visits them.
+std::vector<std::string> AreaTilePaths(const ThreadRun& run) {
+  const TileRows order = run.s.fullResolution ? TileRows::FromSouth : TileRows::FromNorth;
+  return FlatBoxTilePaths(run.paths, run.s.box, order);
+}
+
 // Tiles north to south (outer), west to east (inner), thinned to 480 a
 // degree; at full resolution from the south, with the voids filled.
-void ReadArea(const ThreadRun& run, TSrtmGrid& area) {
+void ReadArea(const ThreadRun& run, TileSearch& tiles, TSrtmGrid& area) {
   const AreaBox& box = run.s.box;
   if (run.s.fullResolution) {
-    PlaceAreaTiles(area, box, run.paths, run.fb);
+    PlaceAreaTiles(area, box, tiles, run.paths, run.fb);
     FillAreaVoids(area);
     return;
   }
   TSrtmGrid tile;
-  for (int lat = box.north; lat >= box.south; --lat)
-    for (int lon = box.west; lon <= box.east; ++lon) {
-      const std::string path = FlatTilePath(run.paths, lon, lat);
-      if (!AnnounceTile(run.paths, path, run.fb)) continue;
-      ReadHgtAs480(run.paths.native(path), tile, run.fb);
-      const int x0 = 480 * (lon - box.west), y0 = 480 * (box.north - lat);
-      for (int c = 0; c < 480; ++c) std::copy_n(tile[c], 480, area[x0 + c] + y0);
-    }
+  for (const auto& [lon, lat] : BoxTiles(box, TileRows::FromNorth)) {
+    const auto file = tiles.announce(FlatTilePath(run.paths, lon, lat), run.fb);
+    if (!file) continue;
+    ReadHgtAs480(*file, tile, run.fb);
+    const int x0 = 480 * (lon - box.west), y0 = 480 * (box.north - lat);
+    for (int c = 0; c < 480; ++c) std::copy_n(tile[c], 480, area[x0 + c] + y0);
+  }
 }
 
 // Values -499..-1 become 0; the highest value from 1 up, with the
@@ -246,7 +226,12 @@ ProjectedBounds ProjectBoxEdges(const ThreadRun& run, int w, int h) {
   const AreaBox& box = run.s.box;
   ProjectedBounds b;
   auto take = [&](double lon, double lat) {
-    ProjectPoint(lon, lat, kLaeaMode, kEarthRadius, Packed(run.s.centreLon), Packed(run.s.centreLat), 0, 0);
+    const double pointLon = lon, pointLat = lat;
+    if (!ProjectPoint(lon, lat, kLaeaMode, kEarthRadius, Packed(run.s.centreLon), Packed(run.s.centreLat), 0, 0) ||
+        !std::isfinite(lon) || !std::isfinite(lat))
+      throw UsageError("the point " + run.fmt(pointLon) + ", " + run.fmt(pointLat) +
+                       " of the box has no image about the projection centre " + IntToStr(run.s.centreLon) + ", " +
+                       IntToStr(run.s.centreLat) + "; choose a centre in or near the box");
     b.take(lon, lat);
   };
   const int n = run.ppd();
@@ -292,6 +277,30 @@ void AllocateProjectedGrid(MeshState& mesh, const ProjectedBounds& b, int16_t in
 
 }  // namespace
 
+void CheckProjectable(const AreaBox& box, int centreLon, int centreLat) {
+  const std::string centre = IntToStr(centreLon) + ", " + IntToStr(centreLat);
+  if (!SetupLambertAzimuthal({kEarthRadius, Packed(centreLon), Packed(centreLat), 0, 0}))
+    throw UsageError("the projection centre " + centre +
+                     " is not a point of the globe (longitudes -180 .. 180, latitudes -90 .. 90)");
+  // The point opposite the centre has no single image: a box that holds it
+  // would spread over the whole circle of radius 2R.
+  int oppositeLon = centreLon + 180;
+  while (oppositeLon >= 180) oppositeLon -= 360;
+  while (oppositeLon < -180) oppositeLon += 360;
+  const int oppositeLat = -centreLat;
+  auto inLon = [&](int lon) { return lon >= box.west && lon <= box.east + 1; };
+  if (oppositeLat >= box.south && oppositeLat <= box.north + 1 && (inLon(oppositeLon) || inLon(oppositeLon + 360)))
+    throw UsageError("the box " + IntToStr(box.west) + " .. " + IntToStr(box.east + 1) + " x " +
+                     IntToStr(box.south) + " .. " + IntToStr(box.north + 1) + " holds the point " +
+                     IntToStr(oppositeLon) + ", " + IntToStr(oppositeLat) +
+                     " opposite the projection centre " + centre +
+                     ", where the projection is undefined; choose a centre in or near the box; nothing was read");
+}
+
+void SaveDebugLog(const Paths& paths, const Feedback& fb) {
+  WriteLines(paths.native(paths.ExeDir + "debug.txt"), fb.logHistory());
+}
+
 void ShowProjectedMesh(MeshState& mesh, ViewerHooks& viewer) {
   viewer.meshLoaded(mesh);
   mesh.save250Enabled = true;
@@ -299,19 +308,20 @@ void ShowProjectedMesh(MeshState& mesh, ViewerHooks& viewer) {
 }
 
 void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings, const Paths& paths,
-                      const OverlayBuilder& overlay, ViewerHooks& viewer, Feedback& outer) {
-  LogKeeper fb(outer);
+                      const OverlayBuilder& overlay, ViewerHooks& viewer, Feedback& fb) {
   const ThreadRun run{mesh, settings, paths, fb};
   CheckAreaBox(settings.box);
-  mesh.GridSpacing = kCellSize;
+  CheckProjectable(settings.box, settings.centreLon, settings.centreLat);
   const int w = settings.box.widthTiles(), h = settings.box.heightTiles();
-  LogBox(run, w, h);
-
   const int n = run.ppd();
   CheckGridSize(int64_t(n) * w + 1, int64_t(n) * h + 1, "the area grid");
+  TileSearch tiles(paths, AreaTilePaths(run));
+  mesh.GridSpacing = kCellSize;
+  LogBox(run, w, h);
+
   TSrtmGrid area(n * w + 1, n * h + 1, 0);
   fb.log("memory assigned for SRTM data");
-  ReadArea(run, area);
+  ReadArea(run, tiles, area);
   CleanAndMeasure(run, area);
   fb.log("aWidthSrtm: " + IntToStr(n * w));
   fb.log("aHeightSrtm: " + IntToStr(n * h));
@@ -337,14 +347,12 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   in.originY = b.maxY;
   in.threads = settings.threads;
   in.numbers = settings.numbers;
-  // After a failed store the log so far goes to "debug.txt"; written once
-  // at the end with the lines up to the last failure, the file is the same.
-  std::size_t debugLines = 0;
-  ScatterProjected(in, mesh.grid, fb, [&] { debugLines = fb.lines().size(); });
-  if (debugLines > 0) {
-    const std::vector<std::string> lines(fb.lines().begin(), fb.lines().begin() + debugLines);
-    WriteLines(paths.native(paths.ExeDir + "debug.txt"), lines);
-  }
+  // After a failed store the whole log so far goes to "debug.txt". The
+  // scatter logs nothing but its failures, so the log taken once after it
+  // is the log as it stood at the last failure.
+  bool storeFailed = false;
+  ScatterProjected(in, mesh.grid, fb, [&] { storeFailed = true; });
+  if (storeFailed) SaveDebugLog(paths, fb);
   fb.log("projection done");
   fb.stagePosition(0);
 
@@ -356,6 +364,7 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   fb.log("TheaterCenterPosY: " + IntToStr(mesh.TheaterCenterPosY));
   area.clear();
   ShowProjectedMesh(mesh, viewer);
+  tiles.logSummary(fb);
 }
 
 std::shared_ptr<BackgroundTask> StartThreadProjection(MeshState& mesh, ThreadProjectionSettings settings,

@@ -51,6 +51,15 @@ struct OverlayBuilder {
   explicit operator bool() const { return build && store; }
 };
 
+// UsageError when the box cannot be projected about the centre (whole
+// degrees): a centre off the globe, or a box that holds the point opposite
+// the centre, where the projection has no single image.
+void CheckProjectable(const AreaBox& box, int centreLon, int centreLat);
+
+// Saves the whole log of the session so far, every line of fb.logHistory(),
+// as ExeDir + "debug.txt" (after a failed store of the projection).
+void SaveDebugLog(const Paths& paths, const Feedback& fb);
+
 // The closing steps of AfterMeshLoaded without its "Rendering..." line.
 void ShowProjectedMesh(MeshState& mesh, ViewerHooks& viewer);
 
@@ -72,6 +81,10 @@ struct ThreadProjectionSettings {
 // The projection thread's work, on the calling thread: reads the tiles,
 // projects them into mesh.grid and sets the mesh state; the viewer is
 // called through `viewer` at the end (without the "Rendering..." line).
+// UsageError, before anything is allocated, for a box off the globe, a box
+// that cannot be projected about the centre, and a box none of whose tiles
+// is found. After a failed store the whole log (fb.logHistory()) is saved
+// as ExeDir + "debug.txt".
 void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings, const Paths& paths,
                       const OverlayBuilder& overlay, ViewerHooks& viewer, Feedback& fb);
 

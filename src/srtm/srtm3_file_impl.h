@@ -2,28 +2,23 @@
 #pragma once
 
 #include <algorithm>
-#include <vector>
-
-#include "srtm/binary_reader.h"
+#include <array>
 
 namespace tessaret {
 
 template <class OnBlock>
 void ReadHgtSamples(const std::filesystem::path& path, TSrtmGrid& grid, int blockRows, OnBlock onBlock) {
-  BinaryReader in(path);
+  HgtTileReader in(path);
   grid.resize(kHgtSize, kHgtSize, kVoid);
-  std::vector<uint8_t> block(static_cast<std::size_t>(blockRows) * kHgtRowBytes);
+  std::array<int16_t, kHgtSize> row;
   for (int row0 = 0; row0 < kHgtSize; row0 += blockRows) {
     const int rows = std::min(blockRows, kHgtSize - row0);
-    const std::size_t got = in.readSome({block.data(), static_cast<std::size_t>(rows) * kHgtRowBytes});
-    const std::size_t samples = got / 2;
-    for (std::size_t k = 0; k < samples; ++k) {
-      const int r = row0 + static_cast<int>(k / kHgtSize);
-      const int c = static_cast<int>(k % kHgtSize);
-      grid[c][r] = GetBigI16(&block[2 * k]);
+    const uint64_t before = in.position();
+    for (int r = row0; r < row0 + rows; ++r) {
+      in.readRow(row);
+      for (int c = 0; c < kHgtSize; ++c) grid[c][r] = row[c];
     }
-    onBlock(got, in);
-    if (got < static_cast<std::size_t>(rows) * kHgtRowBytes) break;
+    onBlock(static_cast<std::size_t>(in.position() - before), in);
   }
 }
 

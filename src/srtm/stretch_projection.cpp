@@ -32,19 +32,19 @@ void StretchProjectArea(MeshState& mesh, const StretchSettings& s, const Paths& 
   CheckAreaBox(s.box);
   const int w = s.box.widthTiles(), h = s.box.heightTiles();
   CheckGridSize(480LL * w + 1, 480LL * h + 1, "the area grid");
+  TileSearch tiles(paths, FlatBoxTilePaths(paths, s.box, TileRows::FromNorth));
   mesh.grid.resize(480 * w + 1, 480 * h + 1, 0);
   mesh.GridWidth = 480 * w;
   mesh.GridHeight = 480 * h;
   fb.log("memory assigned for SRTM data");
   TSrtmGrid tile;
-  for (int lat = s.box.north; lat >= s.box.south; --lat)
-    for (int lon = s.box.west; lon <= s.box.east; ++lon) {
-      const std::string path = FlatTilePath(paths, lon, lat);
-      if (!AnnounceTile(paths, path, fb)) continue;
-      ReadHgtAs480(paths.native(path), tile, fb);
-      const int x0 = 480 * (lon - s.box.west), y0 = 480 * (s.box.north - lat);
-      for (int c = 0; c < 480; ++c) std::copy_n(tile[c], 480, mesh.grid[x0 + c] + y0);
-    }
+  for (const auto& [lon, lat] : BoxTiles(s.box, TileRows::FromNorth)) {
+    const auto file = tiles.announce(FlatTilePath(paths, lon, lat), fb);
+    if (!file) continue;
+    ReadHgtAs480(*file, tile, fb);
+    const int x0 = 480 * (lon - s.box.west), y0 = 480 * (s.box.north - lat);
+    for (int c = 0; c < 480; ++c) std::copy_n(tile[c], 480, mesh.grid[x0 + c] + y0);
+  }
   fb.log("fixing voids...");
   FillAreaVoids(mesh.grid);
 
@@ -73,6 +73,7 @@ void StretchProjectArea(MeshState& mesh, const StretchSettings& s, const Paths& 
   fb.log("Y projection done");
   if (s.overlay && overlay) overlay.store(overlay.build({s.overlayLevel, s.overlayOffsets, s.size128, false}, fb));
   ShowProjectedMesh(mesh, viewer);
+  tiles.logSummary(fb);
 }
 
 }  // namespace tessaret

@@ -18,7 +18,8 @@ namespace tessaret {
 void CheckAreaBox(const AreaBox& box) {
   if (box.west > box.east)
     throw UsageError("the west bound " + std::to_string(box.west) + " lies east of the east bound " +
-                     std::to_string(box.east));
+                     std::to_string(box.east) +
+                     " (a box across the 180 degree meridian is not supported: make one box on each side of it)");
   if (box.south > box.north)
     throw UsageError("the south bound " + std::to_string(box.south) + " lies north of the north bound " +
                      std::to_string(box.north));
@@ -78,12 +79,16 @@ void OpenArea(MeshState& mesh, const LetterBox& box, const Paths& paths, ViewerH
   fb.log("aWidthSrtm: " + IntToStr(1200 * w));
   fb.log("aHeightSrtm: " + IntToStr(1200 * h));
   CheckGridSize(1200LL * w + 1, 1200LL * h + 1, "the area grid");
-  mesh.grid.resize(1200 * w + 1, 1200 * h + 1, 0);
+  TileSearch tiles(paths, FlatBoxTilePaths(paths, area, TileRows::FromSouth));
+  // Filled aside, so that a tile that cannot be read leaves the mesh in use.
+  TSrtmGrid grid(1200 * w + 1, 1200 * h + 1, 0);
+  PlaceAreaTiles(grid, area, tiles, paths, fb);
+  mesh.grid = std::move(grid);
   mesh.GridWidth = 1200 * w;
   mesh.GridHeight = 1200 * h;
-  PlaceAreaTiles(mesh.grid, area, paths, fb);
   ElevationStatistics(mesh, mesh.grid.width(), mesh.grid.height(), 0, true, fb);
   AfterMeshLoaded(mesh, viewer, fb);
+  tiles.logSummary(fb);
 }
 
 }  // namespace tessaret

@@ -8,7 +8,7 @@ namespace tessaret {
 
 TSrtmGrid ReadTileAsPicture(MeshState& mesh, const std::filesystem::path& tile, Feedback& fb) {
   TSrtmGrid grid;
-  ReadHgtSamples(tile, grid, 128, [&](std::size_t got, const BinaryReader&) {
+  ReadHgtSamples(tile, grid, 128, [&](std::size_t got, const HgtTileReader&) {
     fb.log("AmtTransferred: " + IntToStr(static_cast<int64_t>(got)));
   });
   int16_t highest = grid[0][0], lowest = grid[0][0];

@@ -90,18 +90,20 @@ void Zar2aredoda(MeshState& mesh, const Zar2aredodaSettings& settings, const Pat
   fb.log("HeightSrtm: " + IntToStr(1200 * h));
 
   CheckGridSize(1200LL * w + 1, 1200LL * h + 1, "the area grid");
+  std::vector<std::string> tilePaths;
+  for (const auto& [lon, lat] : BoxTiles(box, TileRows::FromNorth)) tilePaths.push_back(LayeredTilePath(paths, lon, lat));
+  TileSearch tiles(paths, tilePaths);
   TSrtmGrid area(1200 * w + 1, 1200 * h + 1, 0);
   fb.log("memory assigned for SRTM data");
   TSrtm3File tile;
-  for (int lat = box.north; lat >= box.south; --lat)
-    for (int lon = box.west; lon <= box.east; ++lon) {
-      const std::string path = LayeredTilePath(paths, lon, lat);
-      if (!AnnounceTile(paths, path, fb)) continue;
-      ReadSrtm3File(paths.native(path), tile, fb);
-      const int x0 = 1200 * (lon - box.west), y0 = 1200 * (box.north - lat);
-      for (int c = 0; c < 1200; ++c) std::copy_n(tile.data[c], 1200, area[x0 + c] + y0);
-      FreeSrtm3File(tile);
-    }
+  for (const auto& [lon, lat] : BoxTiles(box, TileRows::FromNorth)) {
+    const auto file = tiles.announce(LayeredTilePath(paths, lon, lat), fb);
+    if (!file) continue;
+    ReadSrtm3File(*file, tile, fb);
+    const int x0 = 1200 * (lon - box.west), y0 = 1200 * (box.north - lat);
+    for (int c = 0; c < 1200; ++c) std::copy_n(tile.data[c], 1200, area[x0 + c] + y0);
+    FreeSrtm3File(tile);
+  }
 
   int16_t highest = 6000;
   for (int16_t v : area.values()) highest = std::max(highest, v);
@@ -143,6 +145,7 @@ void Zar2aredoda(MeshState& mesh, const Zar2aredodaSettings& settings, const Pat
   area.clear();
   if (overlay) overlay.store(overlay.build({settings.overlayLevel, settings.overlayOffsets, true, true}, fb));
   ShowProjectedMesh(mesh, viewer);
+  tiles.logSummary(fb);
 }
 
 }  // namespace tessaret

@@ -18,6 +18,8 @@ namespace {
 // posts of 250 m span the Earth six times); a larger header is corrupt.
 constexpr int64_t kMaxMeshSide = 1 << 20;
 
+constexpr int16_t kVoidPost = -32768;  // a post without data
+
 std::string SizeTag(int selectionSize) { return selectionSize == 8192 ? "128" : "64"; }
 
 fs::path InExeDir(const Paths& paths, const std::string& relative) { return paths.native(paths.ExeDir + relative); }
@@ -75,17 +77,26 @@ void AppendRows(ByteWriter& out, GridT& grid, int32_t x0, int32_t y0, int32_t w,
   fb.overallPosition(0);
 }
 
-// The feet value of every 16-bit elevation, computed once per file.
+// The feet value of every 16-bit elevation, computed once per file; a void
+// stays the void value, it has no height to convert.
 class FeetTable {
  public:
   FeetTable() : feet_(65536) {
     for (int v = -32768; v <= 32767; ++v) feet_[static_cast<uint16_t>(v)] = MetresToFeetValue(static_cast<int16_t>(v));
+    feet_[static_cast<uint16_t>(kVoidPost)] = kVoidPost;
   }
   int64_t operator()(int16_t metres) const { return feet_[static_cast<uint16_t>(metres)]; }
 
  private:
   std::vector<int32_t> feet_;
 };
+
+// The voids among the first width x height posts.
+int64_t CountVoids(const TSrtmGrid& grid, int32_t width, int32_t height) {
+  int64_t n = 0;
+  for (int32_t x = 0; x < width; ++x) n += std::count(grid[x], grid[x] + height, kVoidPost);
+  return n;
+}
 
 void CheckSizeInGrid(const TSrtmGrid& grid, int64_t width, int64_t height) {
   if (width < 0 || height < 0 || width > grid.width() || height > grid.height())
@@ -312,6 +323,10 @@ void SaveMesh250(const TSrtmGrid& grid, int32_t width, int32_t height, MeshForm 
   else
     AppendRows(out, grid, 0, 0, width, height, FeetTable(), fb);
   WriteBytes(path, out);
+  const int64_t voids = withSize ? 0 : CountVoids(grid, width, height);
+  if (voids > 0)
+    fb.log(IntToStr(voids) + " voids (-32768) written as voids, not as heights; fill them before the mesh goes "
+                             "into a theater");
 }
 
 void SaveMesh250(const MeshState& mesh, MeshForm form, const Paths& paths, Feedback& fb) {
@@ -342,6 +357,11 @@ void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& f
   if (w % 512 != 0)
     throw UsageError("the installer needs a side that is a multiple of 512 posts (4096 for the standard "
                      "theater), but the grid in use is " + IntToStr(w) + " posts a side; nothing was saved");
+  // The installer merges every post into the theater as a height.
+  if (const int64_t voids = CountVoids(mesh.grid, w, h); voids > 0)
+    throw UsageError("the mesh has " + IntToStr(voids) + " voids (posts of -32768 without a height), which the "
+                     "installer would merge into the theater as heights; fill them first (interpolate, or save for "
+                     "interpolation and load the interpolated mesh); nothing was saved");
   fb.log("aWidth " + IntToStr(w));
   fb.log("aHeight " + IntToStr(h));
   ByteWriter out;

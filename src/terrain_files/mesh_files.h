@@ -58,6 +58,8 @@ int64_t MetresToFeetValue(int16_t metres);
 // fields other than the size come from `state`. Logs "SaveMesh250...",
 // "aWidth ", "aHeight " and one "elevation ... exceeds 30000 at x,y" line per
 // post above 30000. UsageError (nothing written) when the size exceeds the grid.
+// In feet a void (-32768) stays -32768, never a height; a closing line gives
+// the number of voids written when there are any.
 void SaveMesh250(const TSrtmGrid& grid, int32_t width, int32_t height, MeshForm form, const MeshState& state,
                  const Paths& paths, Feedback& fb);
 // The same for the current grid, GridWidth x GridHeight.
@@ -70,7 +72,8 @@ void SaveTerrainDat(const MeshState& mesh, const Paths& paths, Feedback& fb);
 
 // Writes the installer's "terrain\terrain.dat": the short header (width,
 // height) then the body in feet as SaveMesh250 converts it. The installer
-// reads a square mesh, so a width that differs from the height is refused.
+// reads a square mesh, so a width that differs from the height is refused;
+// so is a mesh with voids, which the installer would take for heights.
 void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& fb);
 
 // Save selection: the N x N window around the theater centre, with values

@@ -1,10 +1,11 @@
-// Damaged SRTM-3 tiles and area files against every tile reader: a folder,
-// an empty file, a file ending inside a sample or a row. The readers that
-// take short tiles keep voids where samples are missing; the others refuse
-// with a FileError naming the tile. Nothing crashes, and a failed read
-// leaves the mesh in use as it was.
+// Tiles of every size against every tile reader. A tile is known by its
+// size: the accepted shapes read as the 1201 x 1201 tile (3601 x 3601 by
+// every third sample), every other size, a folder among them, is a
+// FileError naming the tile and its size, raised before anything is read.
+// Nothing crashes, and a failed read leaves the mesh in use as it was.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,88 +29,122 @@ namespace fs = std::filesystem;
 using testing::ChildOutcome;
 using testing::TempDir;
 
+// The sample at file column c, row r of a tile of any shape.
 int16_t Sample(int c, int r) { return int16_t((c * 3 + r * 5) % 2000 - 100); }
+
+const HgtShape& Srtm3() { return kHgtShapes[0]; }
+const HgtShape& Srtm1() { return kHgtShapes[1]; }
 
 struct TileCase {
   std::string name;
-  std::size_t bytes;  // of a valid tile's bytes; SIZE_MAX for a folder
+  int samples = 1201, rows = 1201;  // the file holds `rows` rows of `samples`
+  int64_t extraBytes = 0;           // then this many bytes more (negative: fewer)
+  const HgtShape* shape = nullptr;  // read as this shape; nullptr: refused
+  bool folder = false;
 };
-
-constexpr std::size_t kFolder = SIZE_MAX;
 
 const std::vector<TileCase>& TileCases() {
   static const std::vector<TileCase> cases = {
-      {"empty file", 0},
-      {"one byte", 1},
-      {"inside the first row", 1000},
-      {"inside a sample of row 600", 2402 * 600 + 7},
-      {"one byte short", kHgtFileBytes - 1},
-      {"folder", kFolder},
+      {"empty file", 1201, 0},
+      {"one byte", 1201, 0, 1},
+      {"inside the first row", 1201, 0, 1000},
+      {"half a tile", 1201, 600, 1201},
+      {"one byte short", 1201, 1201, -1},
+      {"SRTM-3", 1201, 1201, 0, &Srtm3()},
+      {"SRTM-3 and one byte", 1201, 1201, 1},
+      {"SRTM-3 and 99 more rows", 1201, 1300, 0, &Srtm3()},
+      {"SRTM-1", 3601, 3601, 0, &Srtm1()},
+      {"SRTM-1 one row short", 3601, 3600},
+      {"SRTM-1 and one more row", 3601, 3602},
+      {"1801 x 3601", 1801, 3601},
+      {"folder", 1201, 0, 0, nullptr, true},
   };
   return cases;
 }
 
+uint64_t FileBytes(const TileCase& c) { return 2ull * c.samples * c.rows + c.extraBytes; }
+
 fs::path WriteCase(const fs::path& dir, const TileCase& c) {
   const fs::path path = dir / "N41E000.hgt";
-  if (c.bytes == kFolder) {
+  if (c.folder) {
     fs::create_directories(path);
-  } else {
-    std::vector<uint8_t> bytes = testing::TileBytes(Sample);
-    bytes.resize(c.bytes);
-    testing::WriteBytes(path, bytes);
+    return path;
   }
+  std::vector<uint8_t> bytes = testing::TileBytesOfShape(c.samples, c.rows + 1, Sample);
+  bytes.resize(FileBytes(c), 0x12);
+  testing::WriteBytes(path, bytes);
   return path;
 }
 
-// The readers of short tiles: every sample present is read, the rest are void.
-TEST(CorruptTiles, ShortTilesReadAsFarAsTheyGoAndFoldersAreFileErrors) {
+// Sample (c, r) of the 1201 x 1201 tile that a case reads as.
+int16_t Expected(const TileCase& c, int col, int row) { return Sample(col * c.shape->step, row * c.shape->step); }
+
+using Reader = std::function<TSrtmGrid(const fs::path&, RecordingFeedback&)>;
+
+// Every reader of whole tiles, giving the 1201 x 1201 tile it read.
+std::vector<std::pair<std::string, Reader>> TileReaders() {
+  return {
+      {"ReadSrtm3File",
+       [](const fs::path& path, RecordingFeedback& fb) {
+         TSrtm3File tile;
+         tile.data.resize(1, 1, 77);
+         try {
+           ReadSrtm3File(path, tile, fb);
+         } catch (const FileError&) {
+           if (tile.data.width() != 1 || tile.data[0][0] != 77) throw std::logic_error("the tile changed");
+           throw;
+         }
+         return tile.data;
+       }},
+      {"ReadTileAsPicture",
+       [](const fs::path& path, RecordingFeedback& fb) {
+         MeshState mesh;
+         return ReadTileAsPicture(mesh, path, fb);
+       }},
+      {"PlaceTileRows",
+       [](const fs::path& path, RecordingFeedback&) {
+         TSrtmGrid grid(kHgtSize, kHgtSize, kVoid);
+         PlaceTileRows(path, grid, 0, 0, kHgtSize, kHgtSize);
+         return grid;
+       }},
+  };
+}
+
+TEST(CorruptTiles, EveryReaderKnowsATileByItsSize) {
   for (const TileCase& c : TileCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path path = WriteCase(dir.path(), c);
-    RecordingFeedback fb;
-    std::vector<std::pair<std::string, std::function<TSrtmGrid()>>> readers = {
-        {"ReadSrtm3File",
-         [&] {
-           TSrtm3File tile;
-           ReadSrtm3File(path, tile, fb);
-           return tile.data;
-         }},
-        {"ReadTileAsPicture",
-         [&] {
-           MeshState mesh;
-           return ReadTileAsPicture(mesh, path, fb);
-         }},
-        {"PlaceTileRows",
-         [&] {
-           TSrtmGrid grid(kHgtSize, kHgtSize, kVoid);
-           PlaceTileRows(path, grid, 0, 0, kHgtSize, kHgtSize);
-           return grid;
-         }},
-    };
-    for (const auto& [name, read] : readers) {
+    for (const auto& [name, read] : TileReaders()) {
       SCOPED_TRACE(name);
-      if (c.bytes == kFolder) {
-        const ChildOutcome out = testing::RunWithMemoryLimit([&] { read(); });
+      if (!c.shape) {
+        const ChildOutcome out = testing::RunWithMemoryLimit([&] {
+          RecordingFeedback fb;
+          read(path, fb);
+        });
         EXPECT_EQ(out.kind, ChildOutcome::Kind::FileError) << testing::KindName(out.kind) << ": " << out.message;
         EXPECT_NE(out.message.find(path.string()), std::string::npos) << out.message;
+        if (!c.folder) {
+          EXPECT_NE(out.message.find("the file is " + std::to_string(FileBytes(c)) + " bytes long"), std::string::npos)
+              << out.message;
+          EXPECT_NE(out.message.find("2884802 bytes (1201 x 1201 samples, SRTM-3) or 25934402 bytes (3601 x 3601 "
+                                     "samples, SRTM-1)"),
+                    std::string::npos)
+              << out.message;
+        }
         continue;
       }
-      const TSrtmGrid g = read();
+      RecordingFeedback fb;
+      const TSrtmGrid g = read(path, fb);
       ASSERT_EQ(g.width(), kHgtSize);
-      // PlaceTileRows places whole rows only; a row cut short stays as it was.
-      const std::size_t samples =
-          name == "PlaceTileRows" ? c.bytes / kHgtRowBytes * kHgtSize : c.bytes / 2;
-      for (std::size_t k : {std::size_t{0}, samples == 0 ? 0 : samples - 1, samples, samples + 1}) {
-        if (k >= std::size_t(kHgtSize) * kHgtSize) continue;
-        const int col = int(k % kHgtSize), row = int(k / kHgtSize);
-        EXPECT_EQ(g[col][row], k < samples ? Sample(col, row) : kVoid) << "sample " << k;
-      }
+      ASSERT_EQ(g.height(), kHgtSize);
+      for (const auto& [col, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {600, 601}, {1200, 1200}})
+        EXPECT_EQ(g[col][row], Expected(c, col, row)) << col << "," << row;
     }
   }
 }
 
-TEST(CorruptTiles, ThinningReaderRefusesEveryDamagedTile) {
+TEST(CorruptTiles, ThinningReaderKnowsATileByItsSize) {
   for (const TileCase& c : TileCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -118,14 +153,15 @@ TEST(CorruptTiles, ThinningReaderRefusesEveryDamagedTile) {
       RecordingFeedback fb;
       TSrtmGrid g;
       ReadHgtAs480(path, g, fb);
+      // Output post [2p][2q] is sample [5p][5q] of the 1201 x 1201 tile.
+      if (g[2][2] != Expected(c, 5, 5) || g[478][478] != Expected(c, 1195, 1195))
+        throw std::logic_error("wrong samples");
     });
-    // Row 1200 is never read: a tile one byte short still thins.
-    if (c.bytes == kHgtFileBytes - 1) {
-      EXPECT_EQ(out.kind, ChildOutcome::Kind::Returned) << out.message;
-      continue;
+    const auto expected = c.shape ? ChildOutcome::Kind::Returned : ChildOutcome::Kind::FileError;
+    EXPECT_EQ(out.kind, expected) << testing::KindName(out.kind) << ": " << out.message;
+    if (!c.shape) {
+      EXPECT_NE(out.message.find(path.string()), std::string::npos) << out.message;
     }
-    EXPECT_EQ(out.kind, ChildOutcome::Kind::FileError) << testing::KindName(out.kind) << ": " << out.message;
-    EXPECT_NE(out.message.find(path.string()), std::string::npos) << out.message;
   }
 }
 

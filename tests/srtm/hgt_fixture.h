@@ -14,17 +14,22 @@ namespace tessaret::testing {
 
 using SampleFn = std::function<int16_t(int column, int row)>;
 
-// A tile file's bytes: `rows` rows of 1201 big-endian samples.
-inline std::vector<uint8_t> TileBytes(const SampleFn& sample, int rows = 1201) {
+// A tile file's bytes: `rows` rows of `samples` big-endian samples.
+inline std::vector<uint8_t> TileBytesOfShape(int samples, int rows, const SampleFn& sample) {
   std::vector<uint8_t> bytes;
-  bytes.reserve(2402 * static_cast<std::size_t>(rows));
+  bytes.reserve(2 * static_cast<std::size_t>(samples) * static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < 1201; ++c) {
+    for (int c = 0; c < samples; ++c) {
       const auto v = static_cast<uint16_t>(sample(c, r));
       bytes.push_back(static_cast<uint8_t>(v >> 8));
       bytes.push_back(static_cast<uint8_t>(v));
     }
   return bytes;
+}
+
+// A tile file's bytes: `rows` rows of 1201 big-endian samples.
+inline std::vector<uint8_t> TileBytes(const SampleFn& sample, int rows = 1201) {
+  return TileBytesOfShape(1201, rows, sample);
 }
 
 inline std::filesystem::path WriteTile(const std::filesystem::path& path, const SampleFn& sample, int rows = 1201) {

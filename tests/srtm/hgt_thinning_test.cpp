@@ -87,3 +87,43 @@ TEST(ThinLines, MeshFormAveragesAlongTheColumnOnly) {
 
 }  // namespace
 }  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+// The averages of the thinning with voids left out, against voids counted
+// as numbers: one line of five posts per case, the odd output posts compared.
+TEST(ThinLines, AveragesOfValidPostsOnly) {
+  struct Case {
+    std::array<int16_t, 5> a, b, c;  // source rows 5q, 5q + 2, 5q + 3 of one column pair
+    int32_t rowMean, columnMean, rasterMean, meshMean;  // [1][0], [0][1], [1][1] raster, [1][1] mesh
+  };
+  constexpr int16_t V = kVoid;
+  const Case cases[] = {
+      {{1, 0, 10, 20, 0}, {30, 0, 40, 50, 0}, {60, 0, 70, 80, 0}, 15, 45, 60, 55},
+      {{1, 0, V, 20, 0}, {V, 0, V, 50, 0}, {60, 0, 70, V, 0}, 20, 60, 60, 70},
+      {{1, 0, 10, V, 0}, {30, 0, 40, V, 0}, {V, 0, V, V, 0}, 10, 30, 40, 40},
+      {{1, 0, V, V, 0}, {V, 0, V, V, 0}, {V, 0, V, V, 0}, V, V, V, V},
+      {{1, 0, -3, V, 0}, {-5, 0, V, -6, 0}, {V, 0, 7, V, 0}, -3, -5, 0, 7},  // truncated toward zero
+  };
+  for (const Case& c : cases) {
+    for (ThinningForm form : {ThinningForm::Raster, ThinningForm::Mesh}) {
+      std::array<std::array<int32_t, 2>, 2> out{};
+      ThinLines(form, c.a, c.b, c.c, 1, [&](int x, int row, int32_t v) { out[x][row] = v; }, VoidRule::ValidOnly);
+      EXPECT_EQ(out[0][0], c.a[0]);
+      EXPECT_EQ(out[1][0], c.rowMean);
+      EXPECT_EQ(out[0][1], c.columnMean);
+      EXPECT_EQ(out[1][1], form == ThinningForm::Raster ? c.rasterMean : c.meshMean);
+    }
+  }
+  // Counted as numbers, as the tile thinning of the projections has them.
+  std::array<int32_t, 2> row{};
+  const Case& voidy = cases[1];
+  ThinLines(ThinningForm::Raster, voidy.a, voidy.b, voidy.c, 1, [&](int x, int r, int32_t v) {
+    if (r == 0) row[x] = v;
+  });
+  EXPECT_EQ(row[1], (-32768 + 20) / 2);
+}
+
+}  // namespace
+}  // namespace tessaret

@@ -55,6 +55,28 @@ TEST(Create250mMesh, OneTileGivesA479SquareMeshOfTheMeshFormThinning) {
   EXPECT_TRUE(mesh.grid.empty());  // the current grid is not touched
 }
 
+// A void is left out of the averages of the thinned mesh; a post is void
+// only where every sample it averages is void.
+TEST(Create250mMesh, AveragesLeaveVoidsOut) {
+  TempDir dir;
+  Paths paths = testing::PathsIn(dir.path());
+  // Voids at: (2, 0), (0, 2) and (0, 3), (2, 7); everything else 100 + c.
+  auto s = [](int c, int r) {
+    const bool v = (c == 2 && r == 0) || (c == 0 && (r == 2 || r == 3)) || (c == 2 && r == 7);
+    return int16_t(v ? kVoid : 100 + c);
+  };
+  testing::WriteTile(paths.native(paths.SRTMPath + "N41E000.hgt"), s);
+  RecordingFeedback fb;
+  MeshState mesh;
+  Create250mMesh(ParseLetterBox("E000", "E000", "N41", "N41"), mesh, paths, fb);
+  const Mesh250 m = ReadTheater250(dir.path());
+  EXPECT_EQ(m.at(1, 0), 103);         // (void + 103): 103, not -16333
+  EXPECT_EQ(m.at(0, 1), kVoid);       // (void + void)
+  EXPECT_EQ(m.at(1, 1), 102);         // (102 + 102)
+  EXPECT_EQ(m.at(1, 3), 102);         // (void at row 7 + 102 at row 8)
+  EXPECT_EQ(m.at(3, 1), (107 + 107) / 2);
+}
+
 // West of the prime meridian the tiles still step eastwards from the west
 // bound: the box W002..W001 holds W002 then W001.
 TEST(Create250mMesh, WesternBoxPlacesTilesFromWestToEast) {

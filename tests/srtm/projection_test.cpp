@@ -303,3 +303,106 @@ TEST(StretchProjectArea, StretchesRowsAboutTheCentre) {
 
 }  // namespace
 }  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+// Boxes and centres that cannot be projected are refused before the tiles
+// are read or a grid is made; the mesh in use stays as it was.
+TEST(ThreadProjection, RefusesBoxesAndCentresWithoutAProjection) {
+  Fixture f;
+  f.tile(-82, 45);
+  struct Case {
+    const char* name;
+    AreaBox box;
+    int centreLon, centreLat;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"centre opposite the box", {-82, -82, 45, 45}, 98, -45, "holds the point -82, 45 opposite the projection centre 98, -45"},
+      {"opposite the box's north-east corner", {-82, -82, 45, 45}, 99, -46, "holds the point -81, 46 opposite"},
+      {"centre beyond the pole", {-82, -82, 45, 45}, -82, 95, "is not a point of the globe"},
+      {"box north of the tiles", {-82, -82, 95, 95}, -82, 45, "reaches beyond the tiles of the globe"},
+      {"box east of 180", {200, 200, 45, 45}, -82, 45, "reaches beyond the tiles of the globe"},
+      {"box across 180, west east of east", {179, -180, 45, 45}, -82, 45, "lies east of the east bound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreadProjectionSettings s;
+    s.box = c.box;
+    s.centreLon = c.centreLon;
+    s.centreLat = c.centreLat;
+    MeshState mesh;
+    mesh.grid.resize(2, 2, 5);
+    mesh.GridWidth = mesh.GridHeight = 1;
+    RecordingFeedback fb;
+    ViewerHooks viewer;
+    try {
+      ThreadProjection(mesh, s, f.paths, {}, viewer, fb);
+      ADD_FAILURE() << "projected";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fb.logLines().empty());
+    EXPECT_EQ(mesh.grid.width(), 2);
+    EXPECT_EQ(mesh.GridWidth, 1);
+  }
+  // With the opposite point just outside the box the projection is
+  // defined, however stretched: the box is projected.
+  ThreadProjectionSettings s;
+  s.box = {-82, -82, 45, 45};
+  s.centreLon = 96;
+  s.centreLat = -45;
+  MeshState mesh;
+  RecordingFeedback fb;
+  ViewerHooks viewer;
+  ThreadProjection(mesh, s, f.paths, {}, viewer, fb);
+  EXPECT_GT(mesh.GridWidth, 300);
+  for (const auto& line : fb.logLines()) EXPECT_EQ(line.find("EXCEPTION"), std::string::npos) << line;
+}
+
+TEST(ThreadProjection, ABoxWithoutTilesEndsAndOneWithSomeCountsThem) {
+  Fixture f;
+  ThreadProjectionSettings s;
+  s.box = {7, 8, 41, 40};
+  s.centreLon = 8;
+  s.centreLat = 41;
+  for (bool fullResolution : {false, true}) {
+    SCOPED_TRACE(fullResolution);
+    s.fullResolution = fullResolution;
+    MeshState mesh;
+    RecordingFeedback fb;
+    ViewerHooks viewer;
+    try {
+      ThreadProjection(mesh, s, f.paths, {}, viewer, fb);
+      ADD_FAILURE() << "projected without tiles";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("none of the 4 tiles of the area is in the SRTM folder"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(mesh.grid.empty());
+  }
+  f.tile(7, 41);
+  MeshState mesh;
+  RecordingFeedback fb;
+  ViewerHooks viewer;
+  ThreadProjection(mesh, s, f.paths, {}, viewer, fb);
+  EXPECT_EQ(fb.logLines().back(), "3 of 4 tiles were missing and filled with 0.");
+}
+
+// "debug.txt" is the whole log of the session, lines logged before the
+// projection began and by a worker thread included.
+TEST(SaveDebugLog, HoldsTheWholeLog) {
+  Fixture f;
+  RecordingFeedback owner;
+  owner.log("a line of an earlier operation");
+  auto task = std::make_shared<BackgroundTask>(owner, "Project (low mem)", [&](FeedbackRelay& relay) {
+    relay.log("a line of the worker");
+    SaveDebugLog(f.paths, relay);
+  });
+  task->wait();
+  EXPECT_EQ(testing::ReadText(f.dir.path() / "debug.txt"), "a line of an earlier operation\r\na line of the worker\r\n");
+}
+
+}  // namespace
+}  // namespace tessaret

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -33,6 +34,7 @@ TEST(ParseHgtTileName, ReadsTheSouthWestCorner) {
   };
   for (const Case& c : {Case{"N41E000.hgt", 0, 41, true, true}, Case{"S05W071.hgt", -71, -5, true, true},
                         Case{"N00E120.hgt", 120, 0, true, true}, Case{"S09W05.hgt", -5, -9, true, true},
+                        Case{"n45w082.hgt", -82, 45, true, true}, Case{"s05E071.HGT", 71, -5, true, true},
                         Case{"X41E000.hgt", 0, 41, false, true}, Case{"N41Q010.hgt", 10, 41, true, false}}) {
     const HgtTileCorner corner = ParseHgtTileName(c.name);
     EXPECT_EQ(corner.lon, c.lon) << c.name;
@@ -70,26 +72,27 @@ TEST(Srtm3File, WrittenTileReadsBackUnchangedWithVoids) {
   EXPECT_TRUE(fb.messages().empty());
 }
 
-TEST(Srtm3File, ShortFileLeavesVoidsAndLongFileStopsAtRow1200) {
+TEST(Srtm3File, HalfATileIsRefusedWithTheSizesAccepted) {
   TempDir dir;
   RecordingFeedback fb;
+  const auto path = testing::WriteTile(dir / "N41E000.hgt", [](int, int) { return int16_t(3); }, 600);
   TSrtm3File tile;
-  testing::WriteTile(dir / "N41E000.hgt", [](int c, int r) { return int16_t(r); }, 10);
-  ReadSrtm3File(dir / "N41E000.hgt", tile, fb);
-  EXPECT_EQ(tile.data[5][9], 9);
-  EXPECT_EQ(tile.data[5][10], kVoid);
-  EXPECT_EQ(tile.data[1200][1200], kVoid);
-
-  testing::WriteTile(dir / "N42E000.hgt", [](int c, int r) { return int16_t(r); }, 1300);
-  ReadSrtm3File(dir / "N42E000.hgt", tile, fb);
-  EXPECT_EQ(tile.data[0][1200], 1200);
-  EXPECT_EQ(tile.data.height(), 1201);
+  try {
+    ReadSrtm3File(path, tile, fb);
+    ADD_FAILURE() << "half a tile was read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot read file \"" + path.string() +
+                  "\": the file is 1441200 bytes long, which is no SRTM tile; a tile is 2884802 bytes (1201 x 1201 "
+                  "samples, SRTM-3) or 25934402 bytes (3601 x 3601 samples, SRTM-1); the file may be cut short.");
+  }
+  EXPECT_TRUE(tile.data.empty());
 }
 
 TEST(Srtm3File, MisnamedTileShowsMessageAndStillReads) {
   TempDir dir;
   RecordingFeedback fb;
-  const auto path = testing::WriteTile(dir / "n41E000.hgt", [](int, int) { return int16_t(5); });
+  const auto path = testing::WriteTile(dir / "X41E000.hgt", [](int, int) { return int16_t(5); });
   TSrtm3File tile;
   EXPECT_FALSE(ReadSrtm3File(path, tile, fb));
   ASSERT_EQ(fb.messages().size(), 1u);
@@ -150,6 +153,57 @@ TEST(Srtm3File, AgreesWithGdalBothWays) {
   EXPECT_EQ(back.lon, -71);
   EXPECT_EQ(back.lat, -5);
   EXPECT_EQ(back.data, tile.data);
+}
+
+// The folder of the real tiles (TESSARET_REAL_DATA, else the shared one).
+std::filesystem::path RealDataDir() {
+  const char* env = std::getenv("TESSARET_REAL_DATA");
+  return env ? env : "/work/shared/data";
+}
+
+std::string Num(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12f", v);
+  return text;
+}
+
+// A 1-arc-second tile made by GDAL from a real tile reads as GDAL puts it
+// onto the 3-arc-second posts (nearest post: every third sample).
+TEST(Srtm3File, OneArcSecondTileReadsAsGdalWarpsItOntoThreeArcSecondPosts) {
+  if (!HaveGdal() || std::system("command -v gdalwarp >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gdalwarp/gdal_translate/gdalinfo not installed";
+  const auto real = RealDataDir() / "N34E126.hgt";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " not there (set TESSARET_REAL_DATA)";
+  TempDir dir;
+  auto bounds = [](double half) {
+    return Num(126 - half) + " " + Num(34 - half) + " " + Num(127 + half) + " " + Num(35 + half);
+  };
+  const auto oneSecond = dir / "one" / "N34E126.hgt";
+  std::filesystem::create_directories(oneSecond.parent_path());
+  const auto tif = dir / "one.tif", back = dir / "back.bil";
+  ASSERT_EQ(std::system(("gdalwarp -q -r bilinear -ts 3601 3601 -te " + bounds(0.5 / 3600) + " " + real.string() +
+                         " " + tif.string() + " && gdal_translate -q -of SRTMHGT " + tif.string() + " " +
+                         oneSecond.string() + " && gdalwarp -q -r near -ts 1201 1201 -te " + bounds(1.5 / 3600) +
+                         " -of EHdr " + oneSecond.string() + " " + back.string())
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::filesystem::file_size(oneSecond), kHgtShapes[1].bytes());
+  const auto bytes = testing::ReadBytes(back);
+  ASSERT_EQ(bytes.size(), 2u * 1201 * 1201);
+  const bool big = testing::ReadText(dir / "back.hdr").find("BYTEORDER      M") != std::string::npos;
+  RecordingFeedback fb;
+  TSrtm3File tile;
+  ASSERT_TRUE(ReadSrtm3File(oneSecond, tile, fb));
+  EXPECT_EQ(tile.lon, 126);
+  EXPECT_EQ(tile.lat, 34);
+  int differing = 0;
+  for (int r = 0; r < 1201; ++r)
+    for (int c = 0; c < 1201; ++c) {
+      const uint8_t* p = &bytes[2 * (static_cast<std::size_t>(r) * 1201 + c)];
+      const int16_t v = big ? int16_t((p[0] << 8) | p[1]) : int16_t(p[0] | (p[1] << 8));
+      differing += tile.data[c][r] != v;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST(OpenArea, PlacesEveryTileOfTheBox) {
   EXPECT_EQ(log[8], "Processing file: N41W001.hgt");
   EXPECT_EQ(log[9], "Processing file: N41E000.hgt");
   EXPECT_EQ(log[10], paths.SRTMPath + "N41E000.hgt does not exist! Filling with 0.");
-  EXPECT_EQ(log.back(), "Rendering...");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "Rendering...");
+  EXPECT_EQ(log.back(), "2 of 4 tiles were missing and filled with 0.");
   EXPECT_EQ(mesh.HighestElevation, 9);
 }
 

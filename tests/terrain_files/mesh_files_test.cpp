@@ -70,17 +70,21 @@ class MeshFilesTest : public ::testing::Test {
 // --- writers ---
 
 TEST_F(MeshFilesTest, TerrainDatConvertsMetresToFeetAndLogsOnlyAbove30000) {
-  // 9144 m is exactly 30000 ft; a void wraps to its low 16 bits.
-  mesh.grid = GridFromRows({{9144, 9145, 1, 2, -5, -32768}, {0, 0, 0, 0, 0, 30000}}, 1);
+  // 9144 m is exactly 30000 ft; a void stays a void (its feet value would
+  // wrap to 23565 ft, a height); -32767 m is a height like any other.
+  mesh.grid = GridFromRows({{9144, 9145, 1, 2, -5, -32768}, {0, -32767, 0, 0, -32768, 30000}}, 1);
   mesh.GridWidth = 6;
   mesh.GridHeight = 2;
   SaveTerrainDat(mesh, paths, fb);
 
   EXPECT_THAT(I16s(ReadBytes(file(kTheaterTerrainDatFile))),
-              ElementsAre(30000, 30003, 3, 7, -16, 23565, 0, 0, 0, 0, 0, Wrap16(98425)));
-  EXPECT_THAT(fb.logLines(), ElementsAre("SaveMesh250...", "aWidth 6", "aHeight 2",
-                                         "elevation 30003 exceeds 30000 at 1,0",
-                                         "elevation 98425 exceeds 30000 at 5,1", "250m mesh saved (without size)."));
+              ElementsAre(30000, 30003, 3, 7, -16, -32768, 0, Wrap16(-107503), 0, 0, -32768, Wrap16(98425)));
+  EXPECT_THAT(fb.logLines(),
+              ElementsAre("SaveMesh250...", "aWidth 6", "aHeight 2", "elevation 30003 exceeds 30000 at 1,0",
+                          "elevation 98425 exceeds 30000 at 5,1",
+                          "2 voids (-32768) written as voids, not as heights; fill them before the mesh goes into "
+                          "a theater",
+                          "250m mesh saved (without size)."));
   EXPECT_EQ(MetresToFeetValue(-32768), -107507);
 }
 
@@ -134,7 +138,7 @@ TEST_F(MeshFilesTest, InstallerTerrainHasShortHeaderAndFeet) {
   mesh.grid[0][0] = 1;
   mesh.grid[1][0] = 9145;
   mesh.grid[0][1] = -5;
-  mesh.grid[1][1] = -32768;
+  mesh.grid[1][1] = -32767;
   mesh.GridWidth = mesh.GridHeight = kSide;
   SaveInstallerTerrain(mesh, paths, fb);
 
@@ -144,8 +148,23 @@ TEST_F(MeshFilesTest, InstallerTerrainHasShortHeaderAndFeet) {
   EXPECT_EQ(GetI32(&bytes[4]), kSide);
   const auto body = I16s(bytes, 8);
   EXPECT_THAT(std::vector<int16_t>(body.begin(), body.begin() + 2), ElementsAre(3, 30003));
-  EXPECT_THAT(std::vector<int16_t>(body.begin() + kSide, body.begin() + kSide + 2), ElementsAre(-16, 23565));
+  EXPECT_THAT(std::vector<int16_t>(body.begin() + kSide, body.begin() + kSide + 2),
+              ElementsAre(-16, Wrap16(-107503)));
   EXPECT_THAT(fb.logLines(), ::testing::Contains("elevation 30003 exceeds 30000 at 1,0"));
+
+  // Voids would be merged as heights: refused with their count, the old
+  // file kept. Voids outside the side in use do not count.
+  mesh.grid = TSrtmGrid(kSide + 1, kSide + 1, 5);
+  mesh.grid[3][4] = mesh.grid[kSide - 1][kSide - 1] = -32768;
+  mesh.grid[kSide][0] = mesh.grid[0][kSide] = -32768;
+  try {
+    SaveInstallerTerrain(mesh, paths, fb);
+    ADD_FAILURE() << "a mesh with voids was saved";
+  } catch (const UsageError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("the mesh has 2 voids"));
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("fill them first"));
+  }
+  EXPECT_EQ(ReadBytes(file(kInstallerTerrainFile)), bytes);
 
   // The installer reads a square mesh whose side is a multiple of 512.
   for (const auto& [w, h] : {std::pair{kSide, kSide - 1}, std::pair{kSide - 16, kSide - 16}}) {

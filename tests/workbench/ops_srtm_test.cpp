@@ -8,6 +8,7 @@
 #include "installer/session.h"
 #include "core/errors.h"
 #include "core/recording_feedback.h"
+#include "srtm/hgt_fixture.h"
 
 namespace tessaret {
 namespace {
@@ -58,6 +59,25 @@ TEST(SrtmOperations, ProjectionButtonLogsTheSpacingAt30Degrees) {
   RecordingFeedback fb;
   RunOp(s, "projection", {}, fb);
   EXPECT_EQ(fb.logLines(), std::vector<std::string>{"79"});
+}
+
+// Tile names in any case are read; a tile cut short is refused, not read
+// as zeros.
+TEST(SrtmOperations, ViewSrtm3ReadsNamesOfAnyCaseAndRefusesShortTiles) {
+  testing::TempDir dir;
+  Session s;
+  RecordingFeedback fb;
+  const auto lower = testing::WriteTile(dir.path() / "n45w082.hgt", [](int, int) { return int16_t(3); });
+  RunOp(s, "view-srtm3", {{"file", lower.string()}}, fb);
+  EXPECT_TRUE(fb.messages().empty());
+  EXPECT_FALSE(s.terminateRequested);
+
+  const auto cut = testing::WriteTile(dir.path() / "N45W083.hgt", [](int, int) { return int16_t(3); }, 600);
+  for (const char* command : {"view-srtm3", "open-hgt"}) {
+    SCOPED_TRACE(command);
+    EXPECT_THROW(RunOp(s, command, {{"file", cut.string()}}, fb), FileError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "N45W083.jpg"));
 }
 
 }  // namespace
