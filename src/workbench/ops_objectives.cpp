@@ -1,0 +1,46 @@
+// Workbench operations of this subsystem: the objective list tools and the
+// city and forest builders.
+#include "core/errors.h"
+#include "installer/session.h"
+#include "objectives/objective_lists.h"
+#include "objectives/objective_regions.h"
+#include "workbench/operation_table.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kObjectivesTab = "Objectives";
+
+// "Merge .csv": the exported list picked in the open dialog, or given.
+void MergeCsvOp(Session& s, const Params& p, Feedback& fb) {
+  std::string picked = p.text("file");
+  if (picked.empty()) {
+    const auto chosen = fb.chooseFile({"Open", "csv|*.csv", "e:\\", "file"});
+    if (!chosen) throw SilentAbort();
+    picked = *chosen;
+  }
+  MergeObjectiveLists(s.paths, s.paths.native(picked), fb);
+}
+
+// "Parse .csv": the worker runs job 1; the workbench passes its calls
+// through until it has finished.
+void ParseCsvOp(Session& s, const Params&, Feedback& fb) {
+  auto worker = StartThreadGeneric(1, s.paths, s.objectives, fb);
+  worker->wait();
+}
+
+}  // namespace
+
+std::vector<Operation> ObjectivesOperations() {
+  return {
+      {"merge-csv", "BTN_mergecsvClick", "Merge .csv", kObjectivesTab, "",
+       {{"file", ParamKind::Path, "", "OpenDialogCsv", "the exported list to add (asked for when not given)"}},
+       MergeCsvOp},
+      {"remove-duplicates", "BTN_removecsvduplicatesClick", "Remove duplicates", kObjectivesTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) { RemoveDuplicateObjectives(s.paths, fb); }},
+      {"parse-csv", "BTN_csvClick", "Parse .csv", kObjectivesTab, "", {}, ParseCsvOp},
+  };
+}
+
+}  // namespace tessaret
