@@ -2,6 +2,9 @@
 // city and forest builders.
 #include "core/errors.h"
 #include "installer/session.h"
+#include "objectives/city_builder.h"
+#include "objectives/ct_records.h"
+#include "objectives/forest_builder.h"
 #include "objectives/objective_lists.h"
 #include "objectives/objective_regions.h"
 #include "workbench/operation_table.h"
@@ -11,6 +14,7 @@ namespace tessaret {
 namespace {
 
 constexpr const char* kObjectivesTab = "Objectives";
+constexpr const char* kLxTab = "Lx Visualization";
 
 // "Merge .csv": the exported list picked in the open dialog, or given.
 void MergeCsvOp(Session& s, const Params& p, Feedback& fb) {
@@ -30,6 +34,17 @@ void ParseCsvOp(Session& s, const Params&, Feedback& fb) {
   worker->wait();
 }
 
+BuilderSession Builder(Session& s) {
+  RequireMeshIdle(s);
+  return {s.paths, s.mesh, s.terrainTypes, s.view, *s.viewer, s.random, s.objectivePools};
+}
+
+// "Show CT recs": the table as tab-separated lines of the log, the headings first.
+void ShowCtRecsOp(Session& s, const Params&, Feedback& fb) {
+  const CtTable table = ShowCtRecords(s.paths, s.numberFormat, fb);
+  for (const std::string& line : CtTableLines(table)) fb.log(line);
+}
+
 }  // namespace
 
 std::vector<Operation> ObjectivesOperations() {
@@ -40,6 +55,22 @@ std::vector<Operation> ObjectivesOperations() {
       {"remove-duplicates", "BTN_removecsvduplicatesClick", "Remove duplicates", kObjectivesTab, "", {},
        [](Session& s, const Params&, Feedback& fb) { RemoveDuplicateObjectives(s.paths, fb); }},
       {"parse-csv", "BTN_csvClick", "Parse .csv", kObjectivesTab, "", {}, ParseCsvOp},
+      {"build-cities", "BTN_repairterrainClick", "Build cities", kLxTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         auto b = Builder(s);
+         BuildCities(b, CityRun::Cities, fb);
+       }},
+      {"build-cities-tree", "Button10Click", "Build cities TREE", kLxTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         auto b = Builder(s);
+         BuildCities(b, CityRun::Tree, fb);
+       }},
+      {"build-forests", "frmBuildForestsClick", "Build forests", kLxTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         auto b = Builder(s);
+         BuildForests(b, fb);
+       }},
+      {"show-ct-recs", "Button2Click", "Show CT recs", kLxTab, "", {}, ShowCtRecsOp},
   };
 }
 
