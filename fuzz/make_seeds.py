@@ -81,6 +81,10 @@ def main():
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),
+        "objective_csv": [part(ocd) + part(fed) + b"A, Village, 1, 2, 100, 10, 10, 0\r\nB, Airbase, 1, 2, 101, 12, 10, x\r\n"
+                          b"C, Village, 1, 2, 100, 13, 10, 0\r\n"],
+        "builder_inputs": [part(ocd) + part(fed) + part(xy) + regions],
+        "ct_records": [u16(2) + bytes(range(81)) + bytes(81)],
         "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
     }
     for target, files in seeds.items():

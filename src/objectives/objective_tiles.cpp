@@ -83,8 +83,8 @@ void MarkObjective(const GameObjectClasses& classes, uint16_t x, uint16_t y, uin
   const int widen = flag != 0 ? 1 : 0;
   const int x0 = std::max(0, x + e->minX), x1 = std::min(city.width() - 1, x + e->maxX);
   const int y0 = std::max(0, gy - e->maxY - widen), y1 = std::min(city.height() - 1, gy - e->minY + widen);
-  for (int px = x0; px <= x1; ++px)
-    for (int py = y0; py <= y1; ++py) city[px][py] = kObjectiveTileMark;
+  if (y0 > y1) return;
+  for (int px = x0; px <= x1; ++px) std::fill(city[px] + y0, city[px] + y1 + 1, kObjectiveTileMark);
 }
 
 void MarkObjectiveTiles(const Paths& paths, TCityGrid& city, Feedback& fb) {

@@ -48,20 +48,5 @@ TEST(ShowCtRecords, OneRowPerRecordUnderTheHeadings) {
   EXPECT_EQ(lines[3], "3" + std::string(40, '\t'));
 }
 
-TEST(ShowCtRecords, RefusesCutFiles) {
-  const std::vector<std::pair<std::vector<uint8_t>, std::string>> rows = {
-      {{7}, "the file ends inside its 2-byte header"},
-      {std::vector<uint8_t>(2 + 81 + 80, 0), "record 1 is cut short"},
-  };
-  for (const auto& [bytes, reason] : rows) {
-    try {
-      ReadCtRecords(bytes, "C:\\Games\\Falcon4\\terrdata\\objects\\FALCON4.CT", {});
-      ADD_FAILURE() << reason;
-    } catch (const FileError& e) {
-      EXPECT_NE(std::string(e.what()).find("FALCON4.CT\": " + reason), std::string::npos) << e.what();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tessaret

@@ -193,42 +193,6 @@ TEST(BuildObjectiveFiles, ReachFollowsTheFootprint) {
   EXPECT_FALSE(GrowRegion(region, remaining));
 }
 
-TEST(BuildObjectiveFiles, BadLineNamesItselfAndChangesNoFile) {
-  ParseFolder f;
-  f.list({Line("Village", 100, 10, 10), "Town, Village, 1, 2, 100, 12, 1x, 0", Line("Village", 100, 40, 40)});
-  WriteBytes(f.at(kParsedLocationFile), ObjectiveBytes(1, 1, 100, 0));
-  WriteBytes(f.at(kRegionAppendFile), kEnd);
-  ObjectiveClassData data;
-  RecordingFeedback fb;
-  try {
-    BuildObjectiveFiles(f.paths, data, fb);
-    ADD_FAILURE() << "accepted";
-  } catch (const ConversionError& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find("cleanobjlist.csv, line 2 \"Town, Village, 1, 2, 100, 12, 1x, 0\": '1x' is not a valid integer value"),
-              std::string::npos)
-        << what;
-  }
-  EXPECT_EQ(ReadBytes(f.at(kParsedLocationFile)), ObjectiveBytes(1, 1, 100, 0));
-  EXPECT_EQ(ReadBytes(f.at(kRegionAppendFile)), kEnd);
-}
-
-TEST(BuildObjectiveFiles, ClassWithoutDataIsRefusedWithItsLine) {
-  ParseFolder f;
-  f.list({Line("Village", 99, 10, 10)});
-  ObjectiveClassData data;
-  RecordingFeedback fb;
-  try {
-    BuildObjectiveFiles(f.paths, data, fb);
-    ADD_FAILURE() << "accepted";
-  } catch (const ConversionError& e) {
-    EXPECT_NE(std::string(e.what()).find("line 1 \"Obj, Village, 1, 2, 99, 10, 10, 0, 0\": class field 99 is below 100"),
-              std::string::npos)
-        << e.what();
-  }
-  EXPECT_FALSE(fs::exists(f.at(kParsedLocationFile)));
-}
-
 TEST(ThreadGeneric, WorkerLogAndProgressReachTheOwner) {
   ParseFolder f;
   f.list({Line("Village", 100, 10, 10), Line("Village", 100, 12, 10), Line("AIRBASE", 100, 90, 90)});

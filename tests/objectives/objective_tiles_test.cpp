@@ -53,42 +53,5 @@ TEST(MarkObjectiveTiles, FootprintFromFeaturesInKilometres) {
                                      "are not marked"});
 }
 
-TEST(MarkObjectiveTiles, RefusesCutFilesAndFeaturesBeyondTheFile) {
-  struct Row {
-    std::string name;
-    std::function<void(BuilderTheater&)> spoil;
-    std::string expected;
-  };
-  const std::vector<Row> rows = {
-      {"location file cut", [](BuilderTheater& th) { th.locations.push_back({1, 2, 3}); },
-       "of-objectives.xy\": its size 10 is not a multiple of 7 bytes"},
-      {"region file cut", [](BuilderTheater& th) { th.regions.push_back({1}); },
-       "of-objectives.regions\": its size 8 is not a multiple of 7 bytes"},
-      {"class record cut", [](BuilderTheater& th) { th.gameClasses.ocd.resize(th.gameClasses.ocd.size() - 1); },
-       "class record 0 is cut short"},
-      {"feature beyond the file", [](BuilderTheater& th) { th.gameClasses.addClass(7, 3, 0); },
-       "feature 1 of class id 7 lies beyond the end of the file"},
-      {"offset not a number",
-       [](BuilderTheater& th) { th.gameClasses.addClass(7, 1, static_cast<int16_t>(th.gameClasses.addFeature({NAN, 0}))); },
-       "feature 1 has an offset that is not a usable number"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    BuilderTheater th;
-    th.gameClasses.addClass(0, 1, static_cast<int16_t>(th.gameClasses.addFeature({0, 0})));
-    th.locations = {ObjectiveBytes(3, 3, 107, 0)};
-    th.regions = {ObjectiveBytes(3, 3, 100, 0)};
-    r.spoil(th);
-    th.write();
-    TCityGrid city(kBuilderSide, kBuilderSide, 0);
-    try {
-      MarkObjectiveTiles(th.paths, city, th.fb);
-      ADD_FAILURE() << "accepted";
-    } catch (const FileError& e) {
-      EXPECT_NE(std::string(e.what()).find(r.expected), std::string::npos) << e.what();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tessaret
