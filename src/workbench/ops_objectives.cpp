@@ -1,6 +1,7 @@
 // Workbench operations of this subsystem: the objective list tools and the
 // city and forest builders.
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "installer/session.h"
 #include "objectives/city_builder.h"
 #include "objectives/ct_records.h"
@@ -39,10 +40,19 @@ BuilderSession Builder(Session& s) {
   return {s.paths, s.mesh, s.terrainTypes, s.view, *s.viewer, s.random, s.objectivePools};
 }
 
-// "Show CT recs": the table as tab-separated lines of the log, the headings first.
-void ShowCtRecsOp(Session& s, const Params&, Feedback& fb) {
-  const CtTable table = ShowCtRecords(s.paths, s.numberFormat, fb);
-  for (const std::string& line : CtTableLines(table)) fb.log(line);
+// "Show CT recs": the table as tab-separated lines, the headings first,
+// shown where the window has its grid, or written to --file.
+void ShowCtRecsOp(Session& s, const Params& p, Feedback& fb) {
+  const auto lines = CtTableLines(ShowCtRecords(s.paths, s.numberFormat, fb));
+  if (p.text("file").empty()) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    fb.message(text, "");
+    return;
+  }
+  const auto path = s.paths.native(p.text("file"));
+  WriteLines(path, lines);
+  fb.log("CT records written to " + path.string());
 }
 
 }  // namespace
@@ -70,7 +80,9 @@ std::vector<Operation> ObjectivesOperations() {
          auto b = Builder(s);
          BuildForests(b, fb);
        }},
-      {"show-ct-recs", "Button2Click", "Show CT recs", kLxTab, "", {}, ShowCtRecsOp},
+      {"show-ct-recs", "Button2Click", "Show CT recs", kLxTab, "",
+       {{"file", ParamKind::Path, "", "StringGrid", "write the table there as tab-separated text instead of showing it"}},
+       ShowCtRecsOp},
   };
 }
 
