@@ -38,8 +38,8 @@ TEST(ParseObjectiveLine, ReadsTypeClassAndPosition) {
     uint8_t type;
   };
   const std::vector<Row> rows = {
-      {"Kunsan, AIRBASE, 1, 2, 250, 31, 77, 0", 250, 31, 77, 1},
-      {"Osan, Airstrip, 1, 2, 101, 0, 65535, x", 101, 0, 65535, 1},
+      {"North field, AIRBASE, 1, 2, 250, 31, 77, 0", 250, 31, 77, 1},
+      {"South field, Airstrip, 1, 2, 101, 0, 65535, x", 101, 0, 65535, 1},
       {"Camp, Army base, 1, 2, 102, 5, 6, ", 102, 5, 6, 0},
       {"Depot, ai, 1, 2, 103, 7, 8,", 103, 7, 8, 1},
       {"Town, A, 1, 2, 104, 9, 10, 11, 12", 104, 9, 10, 0},
