@@ -84,6 +84,10 @@ def main():
         "jpeg_file": jpeg(),
         "settings_file": [b"; drives of the developer folders\r\n[drives]\r\nh=/tmp\r\nE:=/tmp\r\n\r\n"
                           b"[settings]\nexe-dir=\"/tmp\"\nno-wait=true\n"],
+        "objective_csv": [part(ocd) + part(fed) + b"A, Village, 1, 2, 100, 10, 10, 0\r\nB, Airbase, 1, 2, 101, 12, 10, x\r\n"
+                          b"C, Village, 1, 2, 100, 13, 10, 0\r\n"],
+        "builder_inputs": [part(ocd) + part(fed) + part(xy) + regions],
+        "ct_records": [u16(2) + bytes(range(81)) + bytes(81)],
         "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
     }
     for target, files in seeds.items():

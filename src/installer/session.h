@@ -14,6 +14,7 @@
 #include "core/run_options.h"
 #include "core/viewer_hooks.h"
 #include "integration/objective_data.h"
+#include "objectives/objective_pools.h"
 #include "core/view_state.h"
 
 namespace tessaret {
@@ -36,6 +37,7 @@ struct Session {
   MeshState mesh;
   TerrainTypes terrainTypes;
   ObjectiveClassData objectives;
+  ObjectivePools objectivePools;  // the city pools and forest region table of the builders
   ViewState view;
   Random random;
   NumberFormat numberFormat = NumberFormat::FromUserLocale();

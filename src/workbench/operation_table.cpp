@@ -2,11 +2,13 @@
 
 namespace tessaret {
 
+std::vector<Operation> ObjectivesOperations();  // objective list tools, city and forest builders
+
 const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
-                      SrtmOperations})
+                      SrtmOperations, ObjectivesOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();

@@ -1,0 +1,89 @@
+// Workbench operations of this subsystem: the objective list tools and the
+// city and forest builders.
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "installer/session.h"
+#include "objectives/city_builder.h"
+#include "objectives/ct_records.h"
+#include "objectives/forest_builder.h"
+#include "objectives/objective_lists.h"
+#include "objectives/objective_regions.h"
+#include "workbench/operation_table.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kObjectivesTab = "Objectives";
+constexpr const char* kLxTab = "Lx Visualization";
+
+// "Merge .csv": the exported list picked in the open dialog, or given.
+void MergeCsvOp(Session& s, const Params& p, Feedback& fb) {
+  std::string picked = p.text("file");
+  if (picked.empty()) {
+    const auto chosen = fb.chooseFile({"Open", "csv|*.csv", "e:\\", "file"});
+    if (!chosen) throw SilentAbort();
+    picked = *chosen;
+  }
+  MergeObjectiveLists(s.paths, s.paths.native(picked), fb);
+}
+
+// "Parse .csv": the worker runs job 1; the workbench passes its calls
+// through until it has finished.
+void ParseCsvOp(Session& s, const Params&, Feedback& fb) {
+  auto worker = StartThreadGeneric(1, s.paths, s.objectives, fb);
+  worker->wait();
+}
+
+BuilderSession Builder(Session& s) {
+  RequireMeshIdle(s);
+  return {s.paths, s.mesh, s.terrainTypes, s.view, *s.viewer, s.random, s.objectivePools};
+}
+
+// "Show CT recs": the table as tab-separated lines, the headings first,
+// shown where the window has its grid, or written to --file.
+void ShowCtRecsOp(Session& s, const Params& p, Feedback& fb) {
+  const auto lines = CtTableLines(ShowCtRecords(s.paths, s.numberFormat, fb));
+  if (p.text("file").empty()) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    fb.message(text, "");
+    return;
+  }
+  const auto path = s.paths.native(p.text("file"));
+  WriteLines(path, lines);
+  fb.log("CT records written to " + path.string());
+}
+
+}  // namespace
+
+std::vector<Operation> ObjectivesOperations() {
+  return {
+      {"merge-csv", "BTN_mergecsvClick", "Merge .csv", kObjectivesTab, "",
+       {{"file", ParamKind::Path, "", "OpenDialogCsv", "the exported list to add (asked for when not given)"}},
+       MergeCsvOp},
+      {"remove-duplicates", "BTN_removecsvduplicatesClick", "Remove duplicates", kObjectivesTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) { RemoveDuplicateObjectives(s.paths, fb); }},
+      {"parse-csv", "BTN_csvClick", "Parse .csv", kObjectivesTab, "", {}, ParseCsvOp},
+      {"build-cities", "BTN_repairterrainClick", "Build cities", kLxTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         auto b = Builder(s);
+         BuildCities(b, CityRun::Cities, fb);
+       }},
+      {"build-cities-tree", "Button10Click", "Build cities TREE", kLxTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         auto b = Builder(s);
+         BuildCities(b, CityRun::Tree, fb);
+       }},
+      {"build-forests", "frmBuildForestsClick", "Build forests", kLxTab, "", {},
+       [](Session& s, const Params&, Feedback& fb) {
+         auto b = Builder(s);
+         BuildForests(b, fb);
+       }},
+      {"show-ct-recs", "Button2Click", "Show CT recs", kLxTab, "",
+       {{"file", ParamKind::Path, "", "StringGrid", "write the table there as tab-separated text instead of showing it"}},
+       ShowCtRecsOp},
+  };
+}
+
+}  // namespace tessaret
