@@ -147,12 +147,14 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
 
 TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) {
   // The demo ships no terrain builder: starting it fails, termination is
-  // requested, and Apply still runs to its end.
+  // requested, and Apply still runs to its end, which names the failed step.
   RecordingFeedback fb;
   Session s = StartedSession({"-sptinstall"}, fb);
   ASSERT_FALSE(s.terminateRequested);
-  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitTerminated);
+  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitStepFailed);
   EXPECT_EQ(fb.messages().front(), "FATAL ERROR: SPTinstall process could not be created! Please reinstall.");
+  EXPECT_EQ(fb.messages().back(),
+            "Requested steps that failed: -sptinstall (sptinstall.exe could not be started).");
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
   for (int k = 0; k < 6; ++k) EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
 
