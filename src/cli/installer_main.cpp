@@ -35,7 +35,8 @@ Settings (one argument each):
   --registry=FILE         a registry file (system.reg or a regedit export) instead
   --drive=X:=DIR          drive letter X is folder DIR
   --log=FILE              save the log there when the run ends
-  --no-wait               skip the fixed pauses (2 s start, 3 s before the files, 2 s of -auto)
+  --no-wait               skip the fixed pauses (2 s start, 3 s before the files, 2 s of -auto),
+                          and do not wait for another run that is working on the theater
   --answer=yes|no         answer every question so
   --hitiles-dir=DIR       the HiTiles folder when the registry does not name it
   --unapply               put the previous terrain back from the backups
@@ -45,7 +46,9 @@ Settings (one argument each):
   --help, --version       print this or the version and exit
 
 Exit status: 0 finished, 1 error, 2 bad settings, 3 termination requested (game not found,
-or the terrain builder could not start), 4 theater files could not be opened.
+or SIGINT/SIGTERM), 4 theater files could not be opened, 5 a requested step failed (a tool
+could not start or failed; Unapply restored nothing or not everything), 6 another run is
+working on the theater (with --no-wait).
 )";
 
 struct Invocation {

@@ -389,6 +389,7 @@ ProcessSpec ProgramSpec(const Session& session, const fs::path& program, std::ve
 void RunSptInstall(Session& session, Feedback& fb) {
   const Paths& p = session.paths;
   fb.status("Building terrain (takes about 10 mins)...");
+  TerminationSignals signals;  // from before the start, so that no request is lost
   Process process;
   if (StartProgram(session, process, ToolFolder(p) + "\\sptinstall.exe", {WindowsForm(p, p.TheaterDir), "-AUTO"},
                    ToolFolder(p), fb)) {
@@ -543,6 +544,7 @@ void InstallHiTiles(Session& session, Feedback& fb) {
 
 bool RunProcessAndWait(Session& session, const std::string& program, const std::vector<std::string>& parameters,
                        const std::string& folder, Feedback& fb) {
+  TerminationSignals signals;
   Process process;
   if (!StartProgram(session, process, program, parameters, folder.empty() ? session.paths.ExeDir : folder, fb)) {
     fb.message("Error creating process! (" + folder + "; ;" + program + "; ;" + ")", "ZOV Installer");

@@ -104,13 +104,15 @@ RunLock RunLock::Take(const fs::path& terrainDir, LockWait wait, Feedback& fb) {
              "), so no run can change the theater there");
       return RunLock();
     }
-    RunLock lock(fd, writable ? file : fs::path());
+    RunLock candidate(fd, fs::path());
     if (TryLock(fd)) {
       // The holder before us removes the file as it lets go: a lock on a
       // file that no longer bears the name is no lock; take the new file.
       if (!SameFile(fd, file)) continue;
       if (writable) WriteHolder(fd);
-      return lock;
+      // Only a holder removes the file.
+      candidate.file_ = writable ? file : fs::path();
+      return candidate;
     }
     if (errno != EWOULDBLOCK) throw FileError("lock", file.string(), std::strerror(errno));
     const RunLockHolder holder = ReadRunLockHolder(file);
