@@ -198,7 +198,7 @@ class SetAsideTextures {
  public:
   SetAsideTextures(const Paths& paths, Feedback& fb)
       : textureDir_(paths.native(paths.TextureDir)), aside_(textureDir_ / kSetAsideFolder), fb_(fb) {
-    PutBackLeftovers();
+    putBackLeftovers();
     const fs::path textures = textureDir_ / "texture";
     for (const std::string& name : ListFiles(textures, "*.*")) moveAside(textures / name, aside_ / "texture" / name);
     std::error_code ec;
@@ -209,19 +209,18 @@ class SetAsideTextures {
     }
   }
   ~SetAsideTextures() {
-    if (moved_.empty() && !fs::exists(aside_)) return;
-    if (kept_) {
-      std::error_code ec;
+    std::error_code ec;
+    if (moved_.empty() && !fs::exists(aside_, ec)) return;
+    if (ranWell_)
       fs::remove_all(aside_, ec);
-      return;
-    }
-    putBack();
+    else
+      putBack();
   }
   SetAsideTextures(const SetAsideTextures&) = delete;
   SetAsideTextures& operator=(const SetAsideTextures&) = delete;
 
   // The switcher has run well: the files set aside are removed at the end.
-  void discard() { kept_ = true; }
+  void discard() { ranWell_ = true; }
 
  private:
   struct Move {
@@ -261,7 +260,7 @@ class SetAsideTextures {
 
   // A run killed while the switcher ran left the old files in our folder:
   // they are put back before anything else, as that switcher never finished.
-  void PutBackLeftovers() {
+  void putBackLeftovers() {
     if (!DirectoryExists(aside_)) return;
     for (const std::string& name : ListFiles(aside_ / "texture", "*.*"))
       moved_.push_back({textureDir_ / "texture" / name, aside_ / "texture" / name});
@@ -279,7 +278,7 @@ class SetAsideTextures {
   fs::path textureDir_, aside_;
   Feedback& fb_;
   std::vector<Move> moved_;
-  bool kept_ = false;
+  bool ranWell_ = false;
 };
 
 std::string Trim(const std::string& s) {

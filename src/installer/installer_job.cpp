@@ -46,7 +46,9 @@ int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) {
     fb.message(e.what(), kAppTitle);
     return kExitTheaterBusy;
   }
-  // Everything from here on runs with the theater to ourselves.
+  // Everything from here on runs with the theater to ourselves: what must
+  // see the theater before the job itself (such as finishing an interrupted
+  // commit of the level files) belongs right here.
 
   if (job == InstallerJob::Unapply)
     return Unapply(session, fb) == UnapplyOutcome::Restored ? kExitFinished : kExitStepFailed;

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/errors.h"
@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr std::size_t kHolderBytes = 256;  // "<pid> <program>\n" is far shorter
+constexpr long kMaxPid = 4194304;          // the kernel's largest pid_max
 
 // Our own program name, as the kernel keeps it.
 std::string OwnProgramName() {
@@ -80,14 +82,24 @@ std::string RunLockHolder::describe() const {
 }
 
 RunLockHolder ReadRunLockHolder(const fs::path& lockFile) {
+  // Anyone may have written the file: read a bounded prefix, take a pid in
+  // the kernel's range and a name of printable characters only, as both are
+  // shown at the terminal.
   RunLockHolder holder;
-  std::ifstream in(lockFile);
-  std::string line;
-  if (!std::getline(in, line)) return holder;
-  std::istringstream fields(line);
+  std::ifstream in(lockFile, std::ios::binary);
+  std::string head(kHolderBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string line = head.substr(0, head.find('\n'));
+  const std::size_t space = line.find(' ');
+  const std::string pidText = line.substr(0, space);
   long pid = 0;
-  if (fields >> pid && pid > 0) holder.pid = static_cast<pid_t>(pid);
-  std::getline(fields >> std::ws, holder.program);
+  const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+  if (ec == std::errc() && end == pidText.data() + pidText.size() && pid > 0 && pid <= kMaxPid)
+    holder.pid = static_cast<pid_t>(pid);
+  if (space != std::string::npos)
+    for (char c : line.substr(space + 1))
+      if (c >= 0x20 && c < 0x7F) holder.program += c;
   return holder;
 }
 

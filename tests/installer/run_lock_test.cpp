@@ -124,6 +124,34 @@ TEST(RunLock, AKilledHolderReleasesTheLockAndAWaiterTakesItWhenFreed) {
   EXPECT_EQ(testing::ExitStatusOf(brief), 0);
 }
 
+TEST(RunLock, ALockFileOfAnyContentGivesAHolderThatIsSafeToShow) {
+  TempDir tmp;
+  struct Case {
+    std::string bytes;
+    pid_t pid;
+    std::string program;
+  } cases[] = {
+      {"1234 tessaret\n", 1234, "tessaret"},
+      {"1234 tessaret-workbench\nmore lines\n", 1234, "tessaret-workbench"},
+      {"", 0, ""},
+      {"1234", 1234, ""},
+      {"-5 x\n", 0, "x"},
+      {"0 x\n", 0, "x"},
+      {"99999999999999999999 x\n", 0, "x"},
+      {"4194305 x\n", 0, "x"},
+      {"12ab x\n", 0, "x"},
+      {std::string("7 a\x1b[2Jb\0c\n", 14), 7, "a[2Jbc"},
+      {"8 " + std::string(100000, 'n'), 8, std::string(254, 'n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 40));
+    testing::WriteText(tmp / kRunLockFile, c.bytes);
+    const RunLockHolder holder = ReadRunLockHolder(tmp / kRunLockFile);
+    EXPECT_EQ(holder.pid, c.pid);
+    EXPECT_EQ(holder.program, c.program);
+  }
+}
+
 TEST(RunLock, AFolderWithoutATheaterNeedsNoLock) {
   TempDir tmp;
   RecordingFeedback fb;
