@@ -79,6 +79,7 @@ def main():
                      b"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\MicroProse\\Falcon\\4.0]\r\n"
                      b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
         "ini_file": [b"; comment\r\n[Main]\r\nkey = old\r\nn=$1F\r\n\r\n[Other]\nn=0x10\nplain line\n"],
+        "run_lock": [b"1234 tessaret\n", b"99 tessaret-workbench\n"],
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),

@@ -84,10 +84,13 @@ std::string ExitStatusHelp() {
     const char* meaning;
   } rows[] = {
       {kExitFinished, "finished: every requested step was done"},
-      {kExitError, "an error ended the run, or a requested step failed (reported)"},
+      {kExitError, "an error ended the run (reported)"},
       {kExitUsage, "bad settings or usage: refused before anything ran"},
-      {kExitTerminated, "termination requested (game not found, terrain builder could not start)"},
+      {kExitTerminated, "termination requested (game not found at start-up, or SIGINT/SIGTERM)"},
       {kExitEarlyReturn, "Apply stopped early: the theater files could not be opened"},
+      {kExitStepFailed, "a requested step failed (a tool could not start or failed; Unapply restored "
+                        "nothing, or not everything)"},
+      {kExitTheaterBusy, "another run is working on the theater, and --no-wait said not to wait"},
   };
   std::string text = "Exit status:\n";
   for (const auto& r : rows) text += "  " + std::to_string(int(r.status)) + "  " + r.meaning + "\n";

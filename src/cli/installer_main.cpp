@@ -36,7 +36,8 @@ Settings (one argument each):
   --registry=FILE         a registry file (system.reg or a regedit export) instead
   --drive=X:=DIR          drive letter X is folder DIR
   --log=FILE              save the log there when the run ends
-  --no-wait               skip the fixed pauses (2 s start, 3 s before the files, 2 s of -auto)
+  --no-wait               skip the fixed pauses (2 s start, 3 s before the files, 2 s of -auto),
+                          and do not wait for another run that is working on the theater
   --answer=yes|no         answer every question so
   --hitiles-dir=DIR       the HiTiles folder when the registry does not name it
   --unapply               put the previous terrain back from the backups

@@ -5,6 +5,7 @@
 
 #include "installer/installation.h"
 #include "installer/installer_job.h"
+#include "installer/run_lock.h"
 #include "workbench/operation_table.h"
 #include "installer/startup.h"
 #include "cli/command_line.h"
@@ -152,6 +153,10 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
     try {
       op.run(session, params, fb);
       if (session.terminateRequested) return kExitTerminated;
+      if (!session.failedSteps.empty()) return kExitStepFailed;
+    } catch (const TheaterBusy& e) {
+      fb.message(e.what(), op.caption);
+      return kExitTheaterBusy;
     } catch (const SilentAbort&) {
       return kExitError;
     } catch (const std::exception& e) {

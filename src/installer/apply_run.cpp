@@ -61,6 +61,7 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   fb.log("start kelm");
   IntegrateContext ctx{session.paths, session.options, session.mesh, session.terrainTypes,
                        session.objectives, session.numberFormat, fb, overallMax};
+  ctx.objectiveSkips = &session.objectiveSkips;
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
   FinishApply(session, fb);
   return ApplyOutcome::Finished;

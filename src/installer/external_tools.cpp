@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ constexpr const char* kHiTilesValue = "Install_Dir";
 constexpr const char* kBalkansTheater = "Balkans/Balkans.tdf";
 constexpr const char* kHiTilesQuestion = "Do you wish to install Orrin Kade's HiTiles?";
 constexpr auto kWatchInterval = std::chrono::milliseconds(3000);
+// How long a tool stopped by a termination request has to end by itself.
+constexpr auto kStopGrace = std::chrono::milliseconds(5000);
+// Our folder in TextureDir for the files that the texture compression
+// replaces, until the season switcher has run.
+constexpr const char* kSetAsideFolder = "tessaret-set-aside";
 
 // The working folder of the game's tools.
 std::string ToolFolder(const Paths& paths) { return paths.ExeDir + "bin"; }
@@ -56,6 +62,31 @@ bool StartProgram(Session& session, Process& process, const std::string& program
   return false;
 }
 
+// Waits for a started tool while SIGINT and SIGTERM request termination.
+// A termination request ends the wait and stops the tool: the theater must
+// not be changed by a program nobody waits for, and the registry values
+// redirected for it are put back right after. nullopt then, else the tool's
+// exit status. `tick` runs at every poll (the texture watch).
+std::optional<uint32_t> WaitForTool(Process& process, Feedback& fb, bool sleep100ms,
+                                    const std::function<void()>& tick = {}) {
+  TerminationSignals signals;
+  const uint32_t code = WaitForProcess(process, fb, sleep100ms, [&] {
+    if (tick) tick();
+    return TerminationSignals::requested();
+  });
+  if (code != STILL_ACTIVE) return code;
+  process.stop(kStopGrace);
+  return std::nullopt;
+}
+
+// After a termination request stopped `program`: the run ends here.
+[[noreturn]] void EndStoppedRun(const std::string& program, const std::string& what, Feedback& fb) {
+  const std::string text = "Termination requested: " + program + " was stopped" + what + ".";
+  fb.log(text);
+  fb.message(text, kAppTitle);
+  throw SilentAbort();
+}
+
 // Wine holds the registry of a prefix in its wineserver while programs of
 // the prefix run (and a few seconds after), and writes it back when it ends:
 // a change to system.reg in that time is not seen by the next program and
@@ -81,7 +112,7 @@ void WaitForWineServer(const Session& session, Feedback& fb) {
   Process process;
   if (!process.start(launch)) return;
   fb.log("Waiting for the wineserver of the prefix to end...");
-  WaitForProcess(process, fb, /*sleep100ms=*/true);
+  WaitForTool(process, fb, /*sleep100ms=*/true);
 }
 
 // Reads the registry file again, with what Wine wrote back into it.
@@ -106,16 +137,15 @@ class TextureWatchTimer {
  public:
   TextureWatchTimer(const Paths& paths, TextureWatch& watch, Feedback& fb)
       : paths_(paths), watch_(watch), fb_(fb), next_(std::chrono::steady_clock::now() + kWatchInterval) {}
-  bool operator()() {
+  void operator()() {
     const auto now = std::chrono::steady_clock::now();
-    if (now < next_) return false;
+    if (now < next_) return;
     next_ = now + kWatchInterval;
     try {
       ddsTimerTimer(paths_, watch_, fb_);
     } catch (const ConversionError& e) {
       fb_.message(ErrorReport(e), kAppTitle);
     }
-    return false;
   }
 
  private:
@@ -158,6 +188,97 @@ class RedirectedTextureKeys {
   Session& session_;
   Feedback& fb_;
   std::array<std::string, 3> saved_;
+};
+
+// The files that the texture compression replaces: moved into our folder
+// beside them before the season switcher starts, and removed for good only
+// once it has run well; put back (over what the switcher wrote under the
+// same names) in every other case, also when the run ends with an error.
+class SetAsideTextures {
+ public:
+  SetAsideTextures(const Paths& paths, Feedback& fb)
+      : textureDir_(paths.native(paths.TextureDir)), aside_(textureDir_ / kSetAsideFolder), fb_(fb) {
+    putBackLeftovers();
+    const fs::path textures = textureDir_ / "texture";
+    for (const std::string& name : ListFiles(textures, "*.*")) moveAside(textures / name, aside_ / "texture" / name);
+    std::error_code ec;
+    fs::remove(textures, ec);  // only when empty: hidden files and sub-folders stay, with their folder
+    for (const char* name : {"fartiles.dds", "fartilesN.dds"}) {
+      const fs::path file = paths.native(paths.TextureDir + name);
+      if (FileExists(file)) moveAside(file, aside_ / file.filename());
+    }
+  }
+  ~SetAsideTextures() {
+    std::error_code ec;
+    if (moved_.empty() && !fs::exists(aside_, ec)) return;
+    if (ranWell_)
+      fs::remove_all(aside_, ec);
+    else
+      putBack();
+  }
+  SetAsideTextures(const SetAsideTextures&) = delete;
+  SetAsideTextures& operator=(const SetAsideTextures&) = delete;
+
+  // The switcher has run well: the files set aside are removed at the end.
+  void discard() { ranWell_ = true; }
+
+ private:
+  struct Move {
+    fs::path from, to;
+  };
+
+  void moveAside(const fs::path& file, const fs::path& target) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    fs::rename(file, target, ec);
+    if (ec)  // it stays where it is, as a file that cannot be deleted does
+      fb_.log("Could not set " + file.string() + " aside: " + ec.message());
+    else
+      moved_.push_back({file, target});
+  }
+
+  void putBack() {
+    int failed = 0;
+    for (const Move& m : moved_) {
+      std::error_code ec;
+      fs::create_directories(m.from.parent_path(), ec);
+      fs::rename(m.to, m.from, ec);
+      if (ec) {
+        ++failed;
+        fb_.log("Could not put " + m.from.string() + " back from " + m.to.string() + ": " + ec.message());
+      }
+    }
+    if (failed == 0) {
+      std::error_code ec;
+      fs::remove_all(aside_, ec);
+    } else {
+      fb_.message(IntToStr(failed) + " texture files could not be put back; they are kept in " + aside_.string() +
+                      " (see the log).",
+                  kAppTitle);
+    }
+  }
+
+  // A run killed while the switcher ran left the old files in our folder:
+  // they are put back before anything else, as that switcher never finished.
+  void putBackLeftovers() {
+    if (!DirectoryExists(aside_)) return;
+    for (const std::string& name : ListFiles(aside_ / "texture", "*.*"))
+      moved_.push_back({textureDir_ / "texture" / name, aside_ / "texture" / name});
+    for (const std::string& name : ListFiles(aside_, "*.*")) moved_.push_back({textureDir_ / name, aside_ / name});
+    fb_.log("Putting back " + IntToStr(static_cast<int64_t>(moved_.size())) + " texture files that an interrupted run "
+            "had set aside in " + aside_.string());
+    putBack();
+    moved_.clear();
+    // Never mix new files into what could not be put back.
+    if (DirectoryExists(aside_))
+      throw FileError("rename", aside_.string(),
+                      "texture files that an interrupted run had set aside there could not be put back (see the log)");
+  }
+
+  fs::path textureDir_, aside_;
+  Feedback& fb_;
+  std::vector<Move> moved_;
+  bool ranWell_ = false;
 };
 
 std::string Trim(const std::string& s) {
@@ -267,14 +388,23 @@ ProcessSpec ProgramSpec(const Session& session, const fs::path& program, std::ve
 void RunSptInstall(Session& session, Feedback& fb) {
   const Paths& p = session.paths;
   fb.status("Building terrain (takes about 10 mins)...");
+  TerminationSignals signals;  // from before the start, so that no request is lost
   Process process;
   if (StartProgram(session, process, ToolFolder(p) + "\\sptinstall.exe", {WindowsForm(p, p.TheaterDir), "-AUTO"},
                    ToolFolder(p), fb)) {
-    WaitForProcess(process, fb, /*sleep100ms=*/true);
+    const auto code = WaitForTool(process, fb, /*sleep100ms=*/true);
+    if (!code) EndStoppedRun("sptinstall.exe", "; the terrain was not installed", fb);
+    if (*code != 0) {
+      const std::string text = "sptinstall.exe ended with exit status " + IntToStr(int64_t(*code));
+      fb.log(text);
+      fb.message("ERROR: " + text + "; the theater it builds may be incomplete.", kAppTitle);
+      session.failedSteps.push_back("-sptinstall (" + text + ")");
+    }
   } else {
     fb.log("Error creating SPTinstall process!");
     fb.message("FATAL ERROR: SPTinstall process could not be created! Please reinstall.", kAppTitle);
     session.terminateRequested = true;
+    session.failedSteps.push_back("-sptinstall (sptinstall.exe could not be started)");
   }
   fb.overallStep();
 }
@@ -282,18 +412,29 @@ void RunSptInstall(Session& session, Feedback& fb) {
 void CompressTextures(Session& session, Feedback& fb) {
   const Paths& p = session.paths;
   fb.status("Compressing dds textures (takes from 5 to 60 mins)...");
-  DeleteFolder(p.native(p.TextureDir + "texture"));
-  for (const char* name : {"fartiles.dds", "fartilesN.dds"}) {
-    const fs::path file = p.native(p.TextureDir + name);
-    if (FileExists(file)) DeleteFileAt(file);
-  }
+  // A termination request while the switcher runs stops it; the registry
+  // values and the textures set aside are then put back.
+  TerminationSignals signals;
+  SetAsideTextures setAside(p, fb);
   RedirectedTextureKeys redirected(session, fb);
   TextureWatch watch;
   Process process;
-  if (StartProgram(session, process, ToolFolder(p) + "\\SeasonSwitcher2.exe", {"-0"}, ToolFolder(p), fb))
-    WaitForProcess(process, fb, /*sleep100ms=*/true, TextureWatchTimer(p, watch, fb));
-  else
+  if (!StartProgram(session, process, ToolFolder(p) + "\\SeasonSwitcher2.exe", {"-0"}, ToolFolder(p), fb)) {
+    fb.log("Error creating SeasonSwitcher2.exe process! The textures were left as they were.");
     fb.message("Error creating SeasonSwitcher2.exe process!", kAppTitle);
+    session.failedSteps.push_back("-texcompress (SeasonSwitcher2.exe could not be started)");
+    return;
+  }
+  const auto code = WaitForTool(process, fb, /*sleep100ms=*/true, TextureWatchTimer(p, watch, fb));
+  if (!code) EndStoppedRun("SeasonSwitcher2.exe", " and the textures it replaces were put back", fb);
+  if (*code != 0) {
+    const std::string text = "SeasonSwitcher2.exe ended with exit status " + IntToStr(int64_t(*code));
+    fb.log(text);
+    fb.message("ERROR: " + text + "; the previous textures were put back.", kAppTitle);
+    session.failedSteps.push_back("-texcompress (" + text + ")");
+    return;
+  }
+  setAside.discard();
 }
 
 void ddsTimerTimer(const Paths& paths, TextureWatch& watch, Feedback& fb) {
@@ -391,19 +532,24 @@ void InstallHiTiles(Session& session, Feedback& fb) {
     const bool haveBalkans =
         FileExists(p.native(*hiTilesDir + "\\HiTilesBalkans.zip")) ||
         MakeBalkansHiTiles(session, *hiTilesDir, "ERROR: " + p.ExeDir + "tiles_balkansupdate was not found!", fb);
-    if (haveBalkans) AddFolderToArchive(p.native(p.ExeDir + "tiles_base1"), p.native(*hiTilesDir + "\\HiTilesBalkans.zip"));
+    const fs::path baseTiles = p.native(p.ExeDir + "tiles_base1");
+    if (haveBalkans && DirectoryExists(baseTiles))
+      AddFolderToArchive(baseTiles, p.native(*hiTilesDir + "\\HiTilesBalkans.zip"));
+    else if (haveBalkans)
+      fb.log(baseTiles.string() + " was not found; no base tiles were added to HiTilesBalkans.zip");
   }
   WriteRegistryValue(session, kHiTilesKey, kHiTilesValue, *hiTilesDir, fb);
 }
 
 bool RunProcessAndWait(Session& session, const std::string& program, const std::vector<std::string>& parameters,
                        const std::string& folder, Feedback& fb) {
+  TerminationSignals signals;
   Process process;
   if (!StartProgram(session, process, program, parameters, folder.empty() ? session.paths.ExeDir : folder, fb)) {
     fb.message("Error creating process! (" + folder + "; ;" + program + "; ;" + ")", "ZOV Installer");
     return false;
   }
-  WaitForProcess(process, fb, /*sleep100ms=*/false);
+  if (!WaitForTool(process, fb, /*sleep100ms=*/false)) EndStoppedRun(program, "", fb);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "core/viewer_hooks.h"
 #include "integration/objective_data.h"
 #include "objectives/objective_pools.h"
+#include "integration/objective_relocation.h"
 #include "core/view_state.h"
 
 namespace tessaret {
@@ -45,6 +46,11 @@ struct Session {
   // The registry file in use (the prefix's system.reg or --registry).
   std::shared_ptr<RegistryFile> registry;
   bool terminateRequested = false;
+  // Requested steps that failed (a tool that could not start or ended with
+  // an error, a restore that failed): the run ends with kExitStepFailed.
+  std::vector<std::string> failedSteps;
+  // The objectives the last Apply's objective passes skipped.
+  ObjectiveSkips objectiveSkips;
   // The worker that owns the mesh state while a projection runs.
   std::shared_ptr<BackgroundTask> meshWorker;
 };

@@ -1,7 +1,11 @@
 #include "installer/startup.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "installer/installation.h"
@@ -40,7 +44,24 @@ void ResetRunOptions(RunOptions& o) {
   o.Applied = false;
 }
 
+// A folder name as it can be shown: a NUL written as "\0".
+std::string Shown(const std::string& dir) {
+  std::string out;
+  for (char c : dir) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> GameFolderProblem(const Paths& paths, const std::string& dir) {
+  if (dir.empty()) return std::string();
+  if (dir.find('\0') != std::string::npos) return "the folder name holds a NUL character";
+  const std::string native = paths.native(dir).string();
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0) return native + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return native + ": not a folder";
+  return std::nullopt;
+}
 
 std::string ApplySwitch(const std::string& argument, RunOptions& options) {
   const std::string lower = Lower(argument);
@@ -72,8 +93,9 @@ void FormCreate(Session& session, Feedback& fb) {
   }
 
   fb.log(p.F4Dir);
-  if (p.F4Dir.empty() || !DirectoryExists(p.native(p.F4Dir))) {
-    fb.message("Invalid Falcon dir! " + p.F4Dir, kAppTitle);
+  if (const auto problem = GameFolderProblem(p, p.F4Dir)) {
+    // The Part's text with the folder, then why it is no game folder.
+    fb.message("Invalid Falcon dir! " + Shown(p.F4Dir) + (problem->empty() ? "" : " (" + *problem + ")"), kAppTitle);
     session.terminateRequested = true;
   }
   fb.status(p.F4Dir);

@@ -2,6 +2,7 @@
 // paths, the command-line switches, and the start-up log.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ inline constexpr const char* kAppTitle = "Kelm - Tessaret";
 // A missing or invalid game folder shows its message and sets
 // `session.terminateRequested`; start-up goes on.
 void FormCreate(Session& session, Feedback& fb);
+
+// Why `dir` (Windows form, as the registry gives it) is no game folder:
+// nullopt for a folder; "" for an empty name; else the reason: a NUL in the
+// name, or the native path with the system's reason (too long, does not
+// exist, no permission) or "not a folder".
+std::optional<std::string> GameFolderProblem(const Paths& paths, const std::string& dir);
 
 // Compares an argument with the switch table (lower-cased, exact) and sets
 // the option; returns the switch text to log, or empty.

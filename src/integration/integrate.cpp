@@ -143,6 +143,7 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
   ShowAndLog(fb, "Fixing objective locations (airbases)...");
   passes.AirbaseLocationPass();
   fb.overallStep();
+  if (ctx.objectiveSkips) *ctx.objectiveSkips = passes.skips();
 }
 
 // Removes what a killed earlier run left in the theater's terrain folder:

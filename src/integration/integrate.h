@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/run_options.h"
 #include "integration/objective_data.h"
+#include "integration/objective_relocation.h"
 
 namespace tessaret {
 
@@ -32,6 +33,8 @@ struct IntegrateContext {
   // The maximum of the overall bar as the Apply sequence set it; raised by 7
   // when the objective passes run.
   int64_t overallMax = 12;
+  // When set, receives the objectives that the objective passes skipped.
+  ObjectiveSkips* objectiveSkips = nullptr;
 };
 
 enum class IntegrateOutcome {

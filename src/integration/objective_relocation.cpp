@@ -46,15 +46,50 @@ void LogSkipped(Feedback& fb, uint16_t classField, int64_t skipped) {
 }
 
 // The log line for an objective whose class field has no usable class data.
-bool UsableClass(const ObjectiveClassData& data, const ObjectiveRecord& r, uint16_t classField, Feedback& fb) {
+bool UsableClass(const ObjectiveClassData& data, const ObjectiveRecord& r, uint16_t classField, Feedback& fb,
+                 ObjectiveSkips* skips) {
   const auto problem = ClassDataProblem(data, classField);
-  if (problem)
+  if (problem) {
     fb.log("Objective at " + IntToStr(r.x) + "," + IntToStr(r.y) + " (class field " + IntToStr(classField) +
            ") skipped: " + *problem);
+    if (skips) skips->note(r, *problem);
+  }
   return !problem;
 }
 
+// The kinds of class-data problems, by the words of their texts, as the
+// summary names them (the file to look at included).
+struct SkipKind {
+  const char* words;
+  const char* summary;
+};
+constexpr SkipKind kSkipKinds[] = {
+    {"is below 100", "class field below 100 in objectives.xy or objectives.regions"},
+    {"beyond the class tables", "class not in falcon4.ocd"},
+    {"beyond the feature file", "features missing from falcon4.fed"},
+    {"unusable offset", "unusable feature offset in falcon4.fed"},
+};
+
+std::string SkipKindOf(const std::string& problem) {
+  for (const SkipKind& k : kSkipKinds)
+    if (problem.find(k.words) != std::string::npos) return k.summary;
+  return problem;
+}
+
 }  // namespace
+
+void ObjectiveSkips::note(const ObjectiveRecord& r, const std::string& problem) {
+  if (seen_.emplace(r.x, r.y, r.classField, r.type).second) ++byKind_[SkipKindOf(problem)];
+}
+
+std::string ObjectiveSkips::summary() const {
+  if (seen_.empty()) return {};
+  std::string why;
+  for (const auto& [kind, count] : byKind_) why += (why.empty() ? "" : ", ") + IntToStr(count) + " " + kind;
+  return IntToStr(total()) + (total() == 1 ? " objective was" : " objectives were") +
+         " skipped, the ground under them left as it was (" + why +
+         "); the log (--verbose or --log=FILE) lists each one.";
+}
 
 ObjectiveRecord ReadObjectiveRecord(const uint8_t* p) { return {GetU16(p), GetU16(p + 2), GetU16(p + 4), p[6]}; }
 
@@ -101,9 +136,9 @@ void SettleObjective(TSrtmGrid& g, const ObjectiveClassData& data, int16_t x, in
 }
 
 void SettleRegion(TSrtmGrid& g, const ObjectiveClassData& data, const std::vector<ObjectiveRecord>& region, int n,
-                  Feedback& fb) {
+                  Feedback& fb, ObjectiveSkips* skips) {
   for (const ObjectiveRecord& r : region) {
-    if (!UsableClass(data, r, r.classField, fb)) continue;
+    if (!UsableClass(data, r, r.classField, fb, skips)) continue;
     const Footprint f = ObjectiveFootprint(data, ObjectivePostX(r.x), ObjectivePostY(r.y, n), r.classField);
     const Span xs = Clip(f.xStart, f.xEnd, 0, n - 1), ys = Clip(f.yStart, f.yEnd, 0, n - 1);
     const int64_t count = std::max<int64_t>(xs.length() * ys.length(), 1);
@@ -129,7 +164,7 @@ ObjectiveRecord ObjectivePasses::readAt(const std::vector<uint8_t>& bytes, const
 }
 
 void ObjectivePasses::settle(const ObjectiveRecord& r, uint16_t classField) {
-  if (UsableClass(data_, r, classField, fb_))
+  if (UsableClass(data_, r, classField, fb_, &skips_))
     SettleObjective(g_, data_, ObjectivePostX(r.x), ObjectivePostY(r.y, n_), classField, n_, fb_);
 }
 
@@ -165,7 +200,7 @@ void ObjectivePasses::regionAction(RegionAction action, const std::vector<Object
         if (r.type != 1) settle(r, r.classField);
       break;
     case RegionAction::Second:
-      SettleRegion(g_, data_, region, n_, fb_);
+      SettleRegion(g_, data_, region, n_, fb_, &skips_);
       break;
     case RegionAction::Airbase:
       // The airbase pass levels with the class 100 below the one recorded.

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/feedback.h"
@@ -18,6 +21,25 @@ inline constexpr const char* kRegionFile = "objectives\\objectives.regions";
 
 inline constexpr int kObjectiveRecordSize = 7;
 inline constexpr uint16_t kRegionEndField = 65535;  // class field of a region end record
+
+struct ObjectiveRecord;
+
+// The objectives that the passes left where they were because their class
+// data is missing or unusable: each objective counted once, however many
+// passes skipped it, under the kind of problem first found for it.
+class ObjectiveSkips {
+ public:
+  void note(const ObjectiveRecord& r, const std::string& problem);
+  int64_t total() const { return static_cast<int64_t>(seen_.size()); }
+  const std::map<std::string, int64_t>& byKind() const { return byKind_; }
+  // One line for the end of the run ("" when nothing was skipped): how many
+  // and why, and where the details are.
+  std::string summary() const;
+
+ private:
+  std::set<std::tuple<uint16_t, uint16_t, uint16_t, uint8_t>> seen_;
+  std::map<std::string, int64_t> byKind_;
+};
 
 // One 7-byte record of the location and region files.
 struct ObjectiveRecord {
@@ -50,7 +72,7 @@ void SettleObjective(TSrtmGrid& g, const ObjectiveClassData& data, int16_t x, in
 // Levels the inner footprint of every objective of a region, in file order,
 // without ramps. Objectives without class data are skipped with a log line.
 void SettleRegion(TSrtmGrid& g, const ObjectiveClassData& data, const std::vector<ObjectiveRecord>& region, int n,
-                  Feedback& fb);
+                  Feedback& fb, ObjectiveSkips* skips = nullptr);
 
 // The five passes over the two objective files, held in memory. Paths are
 // the Windows-style names used in errors.
@@ -64,6 +86,8 @@ class ObjectivePasses {
   void SecondRegionPass();
   void AirbaseRegionPass();
   void AirbaseLocationPass();
+  // The objectives skipped by the passes run so far.
+  const ObjectiveSkips& skips() const { return skips_; }
 
  private:
   enum class RegionAction { First, Second, Airbase };
@@ -80,6 +104,7 @@ class ObjectivePasses {
   std::string locationPath_, regionPath_;
   Feedback& fb_;
   int n_;
+  ObjectiveSkips skips_;
 };
 
 }  // namespace tessaret

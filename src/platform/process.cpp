@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -206,7 +208,9 @@ bool Process::start(const ProcessSpec& launch) {
   sigset_t all;
   sigfillset(&all);
   posix_spawnattr_setsigdefault(&setup.attr, &all);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF);
+  // A group of its own (see Process), with its own children in it.
+  posix_spawnattr_setpgroup(&setup.attr, 0);
+  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   auto argp = CPointers(argv);
   auto envp = CPointers(env);
@@ -247,13 +251,25 @@ bool Process::waitFor(int milliseconds) {
 
 void Process::kill() {
   if (pid_ <= 0 || exit_) return;
-  ::kill(pid_, SIGKILL);
+  ::kill(-pid_, SIGKILL);
+  ::kill(pid_, SIGKILL);  // in case it left its group
   int status = 0;
   pid_t r;
   do {
     r = ::waitpid(pid_, &status, 0);
   } while (r < 0 && errno == EINTR);
   exit_ = r == pid_ ? StatusToCode(status) : 128u + SIGKILL;
+}
+
+uint32_t Process::stop(std::chrono::milliseconds grace) {
+  if (pid_ <= 0) return NOT_STARTED;
+  if (exitCode() != STILL_ACTIVE) return *exit_;
+  ::kill(-pid_, SIGTERM);
+  const auto end = std::chrono::steady_clock::now() + grace;
+  while (std::chrono::steady_clock::now() < end)
+    if (waitFor(50)) return *exit_;
+  kill();
+  return *exit_;
 }
 
 uint32_t WaitForProcess(Process& p, Feedback& fb, bool sleep100ms, const std::function<bool()>& stop) {
@@ -265,5 +281,36 @@ uint32_t WaitForProcess(Process& p, Feedback& fb, bool sleep100ms, const std::fu
     p.waitFor(sleep100ms ? 100 : 10);
   }
 }
+
+namespace {
+
+// Signals are the process's own: one flag and one nesting count for it.
+volatile std::sig_atomic_t gTerminationSignal = 0;
+std::atomic<int> gTerminationScopes{0};
+struct sigaction gOldInt, gOldTerm;
+
+extern "C" void NoteTerminationSignal(int sig) { gTerminationSignal = sig; }
+
+}  // namespace
+
+TerminationSignals::TerminationSignals() {
+  if (gTerminationScopes++ > 0) return;
+  gTerminationSignal = 0;
+  struct sigaction sa {};
+  sa.sa_handler = NoteTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a wait in poll() wakes up at once
+  ::sigaction(SIGINT, &sa, &gOldInt);
+  ::sigaction(SIGTERM, &sa, &gOldTerm);
+}
+
+TerminationSignals::~TerminationSignals() {
+  if (--gTerminationScopes > 0) return;
+  ::sigaction(SIGINT, &gOldInt, nullptr);
+  ::sigaction(SIGTERM, &gOldTerm, nullptr);
+}
+
+bool TerminationSignals::requested() { return gTerminationSignal != 0; }
+int TerminationSignals::signal() { return gTerminationSignal; }
 
 }  // namespace tessaret

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,8 @@ std::optional<std::filesystem::path> FindWine();
 std::vector<std::string> SplitCommandLine(const std::string& parameters);
 
 // A started program. Never through a shell; standard input from /dev/null,
-// output not shown ("hidden").
+// output not shown ("hidden"). It leads a process group of its own, so that
+// a Ctrl-C at our terminal reaches us alone and we decide what becomes of it.
 class Process {
  public:
   Process() = default;
@@ -62,8 +64,12 @@ class Process {
   uint32_t exitCode();
   // Waits up to `milliseconds` for the process to end; true when it has.
   bool waitFor(int milliseconds);
-  // Ends the process at once and collects its exit status.
+  // Ends the process (and the processes it started in its group) at once
+  // and collects its exit status.
   void kill();
+  // Asks the process group to end (SIGTERM), waits up to `grace` for the
+  // program to end, then ends it at once; returns its exit status.
+  uint32_t stop(std::chrono::milliseconds grace);
 
  private:
   pid_t pid_ = -1;
@@ -78,5 +84,22 @@ class Process {
 // `stop`, when given and true, ends the wait early (STILL_ACTIVE returned),
 // as the original stops waiting when the application terminates.
 uint32_t WaitForProcess(Process& p, Feedback& fb, bool sleep100ms, const std::function<bool()>& stop = {});
+
+// While one of these lives, SIGINT and SIGTERM do not end the program but
+// request its termination, which waits for outside programs see through
+// `requested()`. The request is the process's own (signals are), so it is
+// kept in one flag for the whole process; it is cleared when the first
+// (outermost) scope begins and stays readable after the last one ends.
+class TerminationSignals {
+ public:
+  TerminationSignals();
+  ~TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+  // True once SIGINT or SIGTERM arrived since the outermost scope began.
+  static bool requested();
+  // The signal that arrived (SIGINT or SIGTERM), 0 for none.
+  static int signal();
+};
 
 }  // namespace tessaret

@@ -2,6 +2,7 @@
 // mesh into the theater.
 #include "installer/apply_run.h"
 #include "workbench/operation_table.h"
+#include "installer/run_lock.h"
 #include "installer/session.h"
 
 namespace tessaret {
@@ -16,6 +17,7 @@ void ApplyOp(Session& s, const Params& p, Feedback& fb) {
   s.options.SptInstall = p.flag("sptinstall");
   s.options.TexCompress = p.flag("texcompress");
   s.options.BalkansUpdate = p.flag("balkansupdate");
+  const RunLock lock = TakeTheaterLock(s, fb);
   ApplySequence(s, fb);
 }
 

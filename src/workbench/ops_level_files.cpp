@@ -1,6 +1,7 @@
 // Workbench operations of this subsystem: the level-file tools of the
 // "Lx Visualization" tab.
 #include "workbench/operation_table.h"
+#include "installer/run_lock.h"
 #include "installer/session.h"
 #include "core/errors.h"
 #include "terrain_files/level_fixing.h"
@@ -27,17 +28,20 @@ std::string FileFromParamOrDialog(const Params& params, const std::string& name,
 void UpdateL1(Session& session, const Params& params, Feedback& fb) {
   const std::string raw =
       FileFromParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
+  const RunLock lock = TakeTheaterLock(session, fb);
   LoadRawL1File(raw, session.mesh, session.paths, fb);
 }
 
 void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
   const std::string level = FileFromParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
+  const RunLock lock = TakeTheaterLock(session, fb);
   SetZeroSegmentsShort(level, session.paths, fb);
 }
 
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
   const int level = params.integer("level");
   if (level < 0 || level > 5) throw UsageError("--level takes a level from 0 to 5, not " + params.text("level"));
+  const RunLock lock = TakeTheaterLock(session, fb);
   SetLevelTexture(session.mesh, session.paths, 4096 >> level, params.text("level"), fb);
 }
 
@@ -56,7 +60,10 @@ std::vector<Operation> LevelFilesOperations() {
          "entries become 0 (default: ask)"}},
        SetZeroSegment2Byte},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
-       [](Session& s, const Params&, Feedback& fb) { FixNormals(s.mesh, s.paths, fb); }},
+       [](Session& s, const Params&, Feedback& fb) {
+         const RunLock lock = TakeTheaterLock(s, fb);
+         FixNormals(s.mesh, s.paths, fb);
+       }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (0 … 5; 4096 posts per side at level 0)"}},

@@ -51,7 +51,8 @@ TEST(DemoRoundTrip, UnapplyAfterApplyGivesBackTheTheaterAndASecondUnapplyChanges
 
   ASSERT_EQ(run({"--unapply"}).exitStatus, 0);
   EXPECT_EQ(Files(demo.gameDir), original);
-  ASSERT_EQ(run({"--unapply"}).exitStatus, 0);
+  // Nothing left to restore: said so, with a status that is not success.
+  ASSERT_EQ(run({"--unapply"}).exitStatus, 5);
   EXPECT_EQ(Files(demo.gameDir), original);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,14 +146,54 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
 }
 
+// 7-byte objective records: x, y, class field, type.
+std::vector<uint8_t> ObjectiveRecords(const std::vector<std::array<uint16_t, 4>>& records) {
+  std::vector<uint8_t> bytes;
+  for (const auto& r : records) {
+    for (int i = 0; i < 3; ++i) {
+      bytes.push_back(uint8_t(r[i] & 0xFF));
+      bytes.push_back(uint8_t(r[i] >> 8));
+    }
+    bytes.push_back(uint8_t(r[3]));
+  }
+  return bytes;
+}
+
+TEST_F(DemoApply, SkippedObjectivesAreSummedUpAtTheEndOfAnInstalledRun) {
+  const fs::path obj = demo.exeDir / "objectives";
+  testing::WriteBytes(obj / "falcon4.fed", {});  // no features for any class
+  // Four objectives, one of them in both files, one with a class field below 100.
+  testing::WriteBytes(obj / "objectives.xy", ObjectiveRecords({{10, 10, 105, 0}, {20, 20, 106, 0}, {30, 30, 50, 0}}));
+  testing::WriteBytes(obj / "objectives.regions", ObjectiveRecords({{10, 10, 105, 0}, {40, 40, 107, 0}, {0, 0, 65535, 0}}));
+  RecordingFeedback fb;
+  Session s = StartedSession({}, fb);
+  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitFinished);
+  EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
+  const std::string summary =
+      "4 objectives were skipped, the ground under them left as it was (1 class field below 100 in objectives.xy or "
+      "objectives.regions, 3 features missing from falcon4.fed); the log (--verbose or --log=FILE) lists each one.";
+  EXPECT_EQ(fb.messages(), std::vector<std::string>{summary});
+  EXPECT_EQ(fb.logLines().back(), summary);
+
+  // Good objective data: no summary.
+  RecordingFeedback plain;
+  MakeDemoInstallation({dir / "other", 7, 512}, plain);
+  demo = DemoLayout(dir / "other");
+  Session t = StartedSession({}, plain);
+  EXPECT_EQ(RunInstallerJob(t, plain, InstallerJob::Apply), kExitFinished);
+  EXPECT_TRUE(plain.messages().empty());
+}
+
 TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) {
   // The demo ships no terrain builder: starting it fails, termination is
-  // requested, and Apply still runs to its end.
+  // requested, and Apply still runs to its end, which names the failed step.
   RecordingFeedback fb;
   Session s = StartedSession({"-sptinstall"}, fb);
   ASSERT_FALSE(s.terminateRequested);
-  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitTerminated);
+  EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitStepFailed);
   EXPECT_EQ(fb.messages().front(), "FATAL ERROR: SPTinstall process could not be created! Please reinstall.");
+  EXPECT_EQ(fb.messages().back(),
+            "Requested steps that failed: -sptinstall (sptinstall.exe could not be started).");
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
   for (int k = 0; k < 6; ++k) EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
 

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "installer/installation.h"
@@ -110,6 +111,18 @@ TEST_F(ExternalTools, AMissingTerrainBuilderIsFatalButTheRunGoesOn) {
   EXPECT_EQ(fb.logLines(), std::vector<std::string>{"Error creating SPTinstall process!"});
   EXPECT_EQ(fb.messages(), std::vector<std::string>{"FATAL ERROR: SPTinstall process could not be created! Please reinstall."});
   EXPECT_TRUE(session.terminateRequested);
+  EXPECT_EQ(session.failedSteps, std::vector<std::string>{"-sptinstall (sptinstall.exe could not be started)"});
+  EXPECT_EQ(fb.overallSteps(), 1);
+}
+
+TEST_F(ExternalTools, ATerrainBuilderThatFailsIsReportedWithItsExitStatus) {
+  StandIn("sptinstall.exe", "exit 7");
+  RunSptInstall(session, fb);
+  EXPECT_EQ(fb.logLines(), std::vector<std::string>{"sptinstall.exe ended with exit status 7"});
+  EXPECT_EQ(fb.messages(), std::vector<std::string>{
+                               "ERROR: sptinstall.exe ended with exit status 7; the theater it builds may be incomplete."});
+  EXPECT_EQ(session.failedSteps, std::vector<std::string>{"-sptinstall (sptinstall.exe ended with exit status 7)"});
+  EXPECT_FALSE(session.terminateRequested);
   EXPECT_EQ(fb.overallSteps(), 1);
 }
 
@@ -169,6 +182,76 @@ TEST_F(ExternalTools, AMissingSeasonSwitcherIsReportedAndEmptyValuesAreWrittenBa
   CompressTextures(session, fb);
   EXPECT_EQ(fb.messages(), std::vector<std::string>{"Error creating SeasonSwitcher2.exe process!"});
   for (const char* value : {"misctexDir", "objectDir", "theaterDir"}) EXPECT_EQ(Registry(kGameKey, value), "") << value;
+}
+
+// The compressed textures and far tiles of the theater, as the switcher
+// replaces them, with the bytes they hold.
+std::map<fs::path, std::string> Textures(const fs::path& textureDir) {
+  std::map<fs::path, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(textureDir))
+    if (e.is_regular_file()) files[fs::relative(e.path(), textureDir)] = ReadText(e.path());
+  return files;
+}
+
+TEST_F(ExternalTools, TheTexturesTheSwitcherReplacesAreKeptUntilItHasRunWell) {
+  const fs::path textures = theater / "texture";
+  auto writeOld = [&] {
+    WriteText(textures / "texture" / "old1.dds", "old 1");
+    WriteText(textures / "texture" / "old2.dds", "old 2");
+    WriteText(textures / "texture" / ".hidden", "not listed, stays");
+    WriteText(textures / "fartiles.dds", "far");
+    WriteText(textures / "fartilesN.dds", "far night");
+  };
+  const std::string writesNew = "mkdir -p \"" + (textures / "texture").string() + "\"\n: > \"" +
+                                (textures / "texture").string() + "/old1.dds\"\n: > \"" +
+                                (textures / "texture").string() + "/new.dds\"\n";
+  struct Case {
+    const char* name;
+    std::string body;  // empty: no program
+    bool putBack;      // the old files are there afterwards
+    std::vector<std::string> failed;
+  } cases[] = {
+      {"cannot start", "", true, {"-texcompress (SeasonSwitcher2.exe could not be started)"}},
+      {"fails", writesNew + "exit 3", true, {"-texcompress (SeasonSwitcher2.exe ended with exit status 3)"}},
+      {"runs well", writesNew, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(textures);
+    writeOld();
+    const auto before = Textures(textures);
+    fs::remove(exe / "bin" / "SeasonSwitcher2.exe");
+    if (!c.body.empty()) StandIn("SeasonSwitcher2.exe", c.body);
+    session.failedSteps.clear();
+    RecordingFeedback f;
+    CompressTextures(session, f);
+    EXPECT_EQ(session.failedSteps, c.failed);
+    EXPECT_FALSE(fs::exists(textures / "tessaret-set-aside"));
+    const auto after = Textures(textures);
+    if (c.putBack) {
+      // What the program wrote under an old name is replaced; its new files stay.
+      auto expected = before;
+      if (!c.body.empty()) expected[fs::path("texture") / "new.dds"] = "";
+      EXPECT_EQ(after, expected);
+    } else {
+      EXPECT_EQ(after, (std::map<fs::path, std::string>{{fs::path("texture") / ".hidden", "not listed, stays"},
+                                                        {fs::path("texture") / "old1.dds", ""},
+                                                        {fs::path("texture") / "new.dds", ""}}));
+    }
+  }
+}
+
+TEST_F(ExternalTools, TexturesSetAsideByAnInterruptedRunArePutBackFirst) {
+  const fs::path textures = theater / "texture";
+  WriteText(textures / "tessaret-set-aside" / "texture" / "old.dds", "old");
+  WriteText(textures / "tessaret-set-aside" / "fartiles.dds", "far");
+  WriteText(textures / "texture" / "old.dds", "half written by the switcher that was killed");
+  // This run's switcher cannot start: the files of the earlier run are back.
+  CompressTextures(session, fb);
+  EXPECT_EQ(Textures(textures), (std::map<fs::path, std::string>{{fs::path("texture") / "old.dds", "old"},
+                                                                 {"fartiles.dds", "far"}}));
+  EXPECT_EQ(fb.logLines().front(), "Putting back 2 texture files that an interrupted run had set aside in " +
+                                       (textures / "tessaret-set-aside").string());
 }
 
 TEST_F(ExternalTools, TheWatchFollowsTexturesThenFarTilesThenNightFarTiles) {
@@ -375,6 +458,26 @@ TEST_F(HiTiles, TheKoreaInstallationDecodesItsFilesAndInjectsTheBaseTiles) {
   RecordingFeedback declined;
   InstallHiTiles(session, declined);
   EXPECT_EQ(declined.statuses(), std::vector<std::string>{});
+}
+
+TEST_F(HiTiles, WithoutTheBaseTilesTheKoreaInstallationSaysSoAndGoesOn) {
+  const fs::path korea = game / "terrdata" / "korea" / "texture";
+  MakeZip(korea / "texture.zip", {"korea-old.dds"});
+  for (const char* f : {"fartiles.pal", "TEXTURE.BIN", "THEATERH.L2"}) {
+    WriteText(exe / "terrain" / f, std::string("plain ") + f);
+    EncodeFileTo(exe / "terrain" / f, fb);
+  }
+  RegisterPack();
+  session.options.BalkansUpdate = true;
+  RecordingFeedback f;
+  f.answerWith(Answer::Yes);
+  InstallHiTiles(session, f);
+  EXPECT_EQ(f.messages(), (std::vector<std::string>{"ERROR: tiles_base1 folder or texture.zip was not found!",
+                                                    "ERROR: tiles_base1 folder or texture.zip was not found!"}));
+  EXPECT_EQ(f.logLines().back(),
+            (exe / "tiles_base1").string() + " was not found; no base tiles were added to HiTilesBalkans.zip");
+  EXPECT_EQ(ZipEntries(pack / "HiTilesBalkans.zip"), (std::vector<std::string>{"balkan1.dds", "base1.dds", "base2.dds"}));
+  EXPECT_EQ(Registry("SOFTWARE\\HiTiles", "Install_Dir"), kPack);
 }
 
 TEST_F(ExternalTools, RunProcessAndWaitWaitsForTheEndOrReportsTheFailure) {

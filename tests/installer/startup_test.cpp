@@ -114,7 +114,9 @@ TEST(Startup, MissingValueShowsBothMessagesAndRequestsTermination) {
 TEST(Startup, MissingFolderShowsInvalidDir) {
   Installation inst("\"basedir\"=\"G:\\\\nothere\"");
   inst.start();
-  EXPECT_EQ(inst.fb.messages(), std::vector<std::string>{"Invalid Falcon dir! G:\\nothere"});
+  ASSERT_EQ(inst.fb.messages().size(), 1u);
+  EXPECT_EQ(inst.fb.messages()[0].rfind("Invalid Falcon dir! G:\\nothere (", 0), 0u) << inst.fb.messages()[0];
+  EXPECT_NE(inst.fb.messages()[0].find(": No such file or directory)"), std::string::npos);
   EXPECT_TRUE(inst.session.terminateRequested);
 }
 

@@ -1,8 +1,13 @@
 #include "installer/unapply.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
+#include <sstream>
 
 #include "installer/session.h"
 #include "core/errors.h"
@@ -78,13 +83,86 @@ TEST_F(UnapplyTest, RestoresTheFirstBackupsByteForByteAndASecondUnapplyChangesNo
   EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.MEA"), Bytes("original THEATER.MEA"));
 
   session.options.Applied = true;
-  Unapply(session, fb);
+  EXPECT_EQ(Unapply(session, fb), UnapplyOutcome::Restored);
   EXPECT_EQ(Snapshot(tmp.path()), before);
   EXPECT_FALSE(session.options.Applied);
   EXPECT_EQ(fb.statuses().back(), "Kel Terrain has been unapplied.");
+  EXPECT_TRUE(fb.messages().empty());
 
-  Unapply(session, fb);
+  // Nothing is left to restore, and the second Unapply says so.
+  RecordingFeedback second;
+  EXPECT_EQ(Unapply(session, second), UnapplyOutcome::NothingFound);
   EXPECT_EQ(Snapshot(tmp.path()), before);
+  EXPECT_EQ(second.statuses(), std::vector<std::string>{"Nothing was restored."});
+}
+
+TEST_F(UnapplyTest, WithoutBackupsNothingIsRestoredAndTheMarkerStays) {
+  WriteAll(Restored(), "applied");
+  WriteBytes(terrain / "KelmInstalledDoNotDelete", {});
+  EXPECT_EQ(Unapply(session, fb), UnapplyOutcome::NothingFound);
+  EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
+  EXPECT_EQ(fb.messages(), std::vector<std::string>{
+                               "Nothing was restored: no backup files (backupTHEATER.L0 ... backupTHEATER.L5, "
+                               "backupTHEATER.MEA, backupKOREA.THR) were found beside the theater's files in " +
+                               session.paths.native(session.paths.TerrainDir).string() + "."});
+  EXPECT_EQ(ReadBytes(terrain / "THEATER.L0"), Bytes("applied THEATER.L0"));
+}
+
+// Runs Unapply in a child process that cannot write the theater's folders
+// (as an unprivileged user when the tests run as root, who may write any
+// folder); returns the outcome and the messages, one per line.
+std::pair<int, std::string> UnapplyWithoutWriteAccess(Session& session, const fs::path& tmp,
+                                                      const std::vector<fs::path>& readOnly) {
+  fs::permissions(tmp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  for (const fs::path& dir : readOnly) ::chmod(dir.c_str(), 0555);
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "no pipe"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(99);
+    RecordingFeedback fb;
+    std::string report = std::to_string(static_cast<int>(Unapply(session, fb))) + "\n";
+    for (const std::string& m : fb.messages()) report += m + "\n";
+    report += "status: " + (fb.statuses().empty() ? std::string() : fb.statuses().back()) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(out[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (const fs::path& dir : readOnly) ::chmod(dir.c_str(), 0755);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, "child failed: " + std::to_string(status)};
+  const std::size_t eol = report.find('\n');
+  return {std::stoi(report.substr(0, eol)), report.substr(eol + 1)};
+}
+
+TEST_F(UnapplyTest, RestoresThatFailAreReportedWithTheirReasonAndKeepBackupsAndMarker) {
+  WriteAll(Restored(), "applied");
+  for (int k = 0; k <= 5; ++k)
+    WriteBytes(terrain / ("backupTHEATER.L" + std::to_string(k)), Bytes("old L" + std::to_string(k)));
+  WriteBytes(terrain / "KelmInstalledDoNotDelete", {});
+  const auto before = Snapshot(tmp.path());
+
+  const auto [outcome, report] = UnapplyWithoutWriteAccess(session, tmp.path(), {terrain});
+  ASSERT_EQ(outcome, static_cast<int>(UnapplyOutcome::Incomplete)) << report;
+  EXPECT_EQ(Snapshot(tmp.path()), before);
+  std::istringstream lines(report);
+  std::string line;
+  for (int k = 0; k <= 5; ++k) {
+    const std::string name = "THEATER.L" + std::to_string(k);
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "Could not restore " + (terrain / name).string() + " from " + (terrain / ("backup" + name)).string() +
+                        ": Permission denied. The backup stays where it is.");
+  }
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "status: The terrain could not be unapplied: 6 of 6 files were not restored.");
 }
 
 TEST_F(UnapplyTest, ACurrentFileWithoutBackupStaysAndAMissingMarkerDoesNotStopTheRestore) {

@@ -1,7 +1,11 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
@@ -92,6 +96,67 @@ TEST(Process, KillEndsTheProgram) {
   Process moved = std::move(p);
   EXPECT_EQ(moved.exitCode(), 137u);
   EXPECT_EQ(p.exitCode(), NOT_STARTED);
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+// A pid the program wrote into `file`, once it is there.
+pid_t PidFrom(const fs::path& file) {
+  for (int i = 0; i < 500 && (!fs::exists(file) || ReadText(file).empty()); ++i) ::usleep(10000);
+  return static_cast<pid_t>(std::stol(ReadText(file)));
+}
+
+TEST(Process, StopAsksTheWholeGroupToEndAndEndsAStubbornProgram) {
+  TempDir tmp;
+  struct Case {
+    const char* body;
+    uint32_t status;
+  } cases[] = {
+      // Ends when asked (its helper in the background goes with it). The trap
+      // is set before the helper's pid is written, so the test never stops
+      // the program before it listens.
+      {"trap 'exit 0' TERM\nsleep 30 & echo $! > helper\nwhile :; do sleep 0.05; done\n", 0},
+      // Does not listen: ended at once after the grace.
+      {"trap '' TERM\nsleep 30 & echo $! > helper\nwhile :; do sleep 0.05; done\n", 128 + SIGKILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    fs::remove(tmp / "helper");
+    Process p;
+    ASSERT_TRUE(p.start({Script(tmp / "tool", c.body), {}, tmp.path()}));
+    const pid_t helper = PidFrom(tmp / "helper");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.stop(std::chrono::milliseconds(300)), c.status);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    for (int i = 0; i < 200 && ProcessAlive(helper); ++i) ::usleep(10000);
+    EXPECT_FALSE(ProcessAlive(helper)) << "the program's own child outlived it";
+  }
+}
+
+TEST(Process, ATerminationSignalEndsTheWaitAndNotTheProgram) {
+  TempDir tmp;
+  Process p;
+  ASSERT_TRUE(p.start({Script(tmp / "sleeper", "exec sleep 30\n"), {}, {}}));
+  RecordingFeedback fb;
+  {
+    TerminationSignals signals;
+    EXPECT_FALSE(TerminationSignals::requested());
+    int polls = 0;
+    const uint32_t code = WaitForProcess(p, fb, true, [&] {
+      if (++polls == 3) ::kill(::getpid(), SIGTERM);  // as `kill <our pid>` would
+      return TerminationSignals::requested();
+    });
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(TerminationSignals::signal(), SIGTERM);
+  }
+  // The request stays readable after the scope, and the program runs on
+  // until its caller stops it.
+  EXPECT_TRUE(TerminationSignals::requested());
+  EXPECT_EQ(p.exitCode(), STILL_ACTIVE);
+  p.kill();
+  // A new scope starts without a request; outside one a signal's default holds.
+  TerminationSignals again;
+  EXPECT_FALSE(TerminationSignals::requested());
 }
 
 TEST(Process, StartFailsWithoutProgramOrFolder) {
