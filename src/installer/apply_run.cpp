@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "installer/backups.h"
 #include "installer/external_tools.h"
 #include "installer/startup.h"
-#include "installer/unapply.h"
 #include "core/errors.h"
 #include "integration/integrate.h"
 
