@@ -1,37 +1,44 @@
 #include "installer/backups.h"
 
-#include "core/errors.h"
+#include <system_error>
+
 #include "core/file_io.h"
+#include "integration/integrate.h"
 #include "platform/files.h"
 
 namespace tessaret {
 
 std::vector<BackedUpFile> BackedUpFiles(const Paths& paths) {
   std::vector<BackedUpFile> files;
-  for (int level = 0; level <= 5; ++level) {
-    const std::string name = "THEATER.L" + std::to_string(level);
-    files.push_back({paths.TerrainDir + name, paths.TerrainDir + "backup" + name});
-  }
+  for (int level = 0; level < kLevelCount; ++level)
+    files.push_back({paths.TerrainDir + "THEATER.L" + std::to_string(level), LevelBackupPath(paths, level)});
   const std::string save = paths.F4Dir + "\\campaign\\save\\";
   files.push_back({save + "KOREA.THR", save + "backupKOREA.THR"});
   files.push_back({paths.TerrainDir + "THEATER.MEA", paths.TerrainDir + "backupTHEATER.MEA"});
   return files;
 }
 
-void MakeBackupsBeforeFirstApply(const Paths& paths, Feedback& fb) {
-  const fs::path marker = paths.native(paths.TerrainDir + kInstalledMarker);
-  if (FileExists(marker)) return;
-  for (const BackedUpFile& f : BackedUpFiles(paths)) {
-    const fs::path current = paths.native(f.current);
-    const fs::path backup = paths.native(f.backup);
-    if (!FileExists(current) || FileExists(backup)) continue;
-    // Without its backup a file could never be restored: stop before Apply
-    // changes anything.
-    if (!CopyFileTo(current, backup, /*failIfExists=*/true))
-      throw FileError("copy", current.string(), "the backup " + backup.string() + " could not be written");
-    fb.log("Backup made: " + f.backup);
+void BackUpSaveAndTheaterFile(const Paths& paths, Feedback& fb) {
+  const std::vector<BackedUpFile> files = BackedUpFiles(paths);
+  for (auto f = files.begin() + kLevelCount; f != files.end(); ++f) {
+    const fs::path current = paths.native(f->current), backup = paths.native(f->backup);
+    std::error_code ec;
+    if (!FileExists(current) || fs::exists(fs::symlink_status(backup, ec))) continue;
+    CopyFileNew(current, backup);
+    fb.log("Backup made: " + f->backup);
   }
+}
+
+bool WriteInstalledMarker(const Paths& paths, Feedback& fb) {
+  const fs::path marker = paths.native(paths.TerrainDir + kInstalledMarker);
+  if (FileExists(marker)) return true;
+  for (const BackedUpFile& f : BackedUpFiles(paths))
+    if (FileExists(paths.native(f.current)) && !FileExists(paths.native(f.backup))) {
+      fb.log(f.current + " has no backup " + f.backup + "; " + kInstalledMarker + " is not written");
+      return false;
+    }
   WriteFileAtomic(marker, std::string());
+  return true;
 }
 
 }  // namespace tessaret

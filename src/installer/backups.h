@@ -1,4 +1,4 @@
-// Backups of the theater's terrain before the first Apply: the files that
+// Backups of the theater's files before Apply changes them: the files that
 // Unapply puts back, and the marker that says they exist.
 #pragma once
 
@@ -22,10 +22,18 @@ struct BackedUpFile {
 // The level files, the campaign save and the theater file, in restore order.
 std::vector<BackedUpFile> BackedUpFiles(const Paths& paths);
 
-// Before the first Apply on a theater (no marker in TerrainDir): copies
-// "THEATER.L0" … "THEATER.L5", the campaign save and "THEATER.MEA" to their
-// backup names where those do not exist yet, then creates the marker. With
-// the marker present nothing happens, so the first backups are kept.
-void MakeBackupsBeforeFirstApply(const Paths& paths, Feedback& fb);
+// Copies the campaign save and "THEATER.MEA" to their backup names where
+// those do not exist yet. Apply does not replace these two itself, but the
+// external tools may change them, so with tools this runs before they do.
+// (The level files get their backups as Integrate replaces them.) A copy
+// that fails raises FileError with the system's reason, before anything
+// else has changed.
+void BackUpSaveAndTheaterFile(const Paths& paths, Feedback& fb);
+
+// Creates the marker once every file of BackedUpFiles that exists has its
+// backup, that is after Apply has replaced the level files; otherwise logs
+// which backup is missing and leaves the marker out, so that the next Apply
+// still makes it. Returns whether the marker is there.
+bool WriteInstalledMarker(const Paths& paths, Feedback& fb);
 
 }  // namespace tessaret

@@ -94,8 +94,9 @@ TEST_F(DemoApply, ApplyRewritesEveryLevelKeepsTheFirstBackupsAndUnapplyRestores)
   ASSERT_EQ(Apply({"-texfix"}, fb), ApplyOutcome::Finished);
   const std::vector<std::string> lines = fb.logFrom("not ZOV");
   ASSERT_GE(lines.size(), 10u);
-  // The backups come first, before any tool or the merge changes the theater.
-  EXPECT_EQ(lines[1].rfind("Backup made: ", 0), 0u) << lines[1];
+  // The level files get their backups as they are replaced, by a new name
+  // for each old file.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Backups made of 6 level files before they were replaced"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "start kelm"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Integrate"), lines.end());
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
@@ -130,7 +131,11 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
   fs::rename(demo.terrainDir / "THEATER.O3", dir / "O3");
   RecordingFeedback fb;
   EXPECT_EQ(Apply({}, fb), ApplyOutcome::EarlyReturn);
-  EXPECT_EQ(fb.messages().back(), "ERROR: Theater files could not be opened. Handles might still be open!");
+  EXPECT_EQ(fb.messages().back(),
+            "ERROR: Theater files could not be opened. Handles might still be open!\n"
+            "C:\\Falcon4\\balkans\\terrdata\\terrain\\THEATER.O3 cannot be opened for reading and writing: No such file "
+            "or directory.\nNothing has been changed.");
+  EXPECT_FALSE(fs::exists(demo.terrainDir / kInstalledMarker)) << "no backup was made, so no marker either";
   fs::rename(dir / "O3", demo.terrainDir / "THEATER.O3");
 
   // A mesh cut short: the generic error report, nothing changed.

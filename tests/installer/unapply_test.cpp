@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "installer/session.h"
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
 #include "platform/drive_map.h"
@@ -50,6 +52,22 @@ class UnapplyTest : public ::testing::Test {
     for (const fs::path& f : files) WriteBytes(f, Bytes(tag + " " + f.filename().string()));
   }
 
+  // The backups as an Apply leaves them: the level files' as they are
+  // replaced, then the campaign save's and the theater file's, then the marker.
+  void BackUpAsApplyDoes() {
+    const auto files = BackedUpFiles(session.paths);
+    for (int k = 0; k < 6; ++k) {
+      const fs::path current = session.paths.native(files[k].current), backup = session.paths.native(files[k].backup);
+      if (fs::exists(current) && !fs::exists(backup)) CopyFileNew(current, backup);
+    }
+    BackUpSaveAndTheaterFile(session.paths, fb);
+    WriteInstalledMarker(session.paths, fb);
+  }
+
+  bool Logged(const std::string& line) const {
+    return std::find(fb.logLines().begin(), fb.logLines().end(), line) != fb.logLines().end();
+  }
+
   void WriteOffsets() {
     for (int k = 0; k <= 5; ++k) WriteBytes(terrain / ("THEATER.O" + std::to_string(k)), Bytes("offsets " + std::to_string(k)));
   }
@@ -66,14 +84,14 @@ TEST_F(UnapplyTest, RestoresTheFirstBackupsByteForByteAndASecondUnapplyChangesNo
   WriteBytes(tmp.path() / "game" / "installer-file.bin", Bytes("not ours to touch"));
   const auto before = Snapshot(tmp.path());
 
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
   EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.L3"), Bytes("original THEATER.L3"));
   EXPECT_EQ(ReadBytes(save / "backupKOREA.THR"), Bytes("original KOREA.THR"));
 
   // Two Applies: the second must keep the backups of the first.
   WriteAll(Restored(), "applied once");
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   WriteAll(Restored(), "applied twice");
   EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.MEA"), Bytes("original THEATER.MEA"));
 
@@ -104,7 +122,7 @@ TEST_F(UnapplyTest, BackupsSkipMissingFilesAndKeepBackupsThatAlreadyExist) {
   WriteBytes(save / "backupKOREA.THR", Bytes("the player's own backup"));
   WriteBytes(save / "KOREA.THR", Bytes("current save"));
   // THEATER.MEA is missing.
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   EXPECT_EQ(ReadBytes(save / "backupKOREA.THR"), Bytes("the player's own backup"));
   EXPECT_FALSE(fs::exists(terrain / "backupTHEATER.MEA"));
   EXPECT_TRUE(fs::exists(terrain / "backupTHEATER.L0"));
@@ -115,18 +133,25 @@ TEST_F(UnapplyTest, FilesOfAnotherCaseAreBackedUpAndRestoredUnderTheirOwnNames) 
   session.paths.resolver = std::make_shared<DriveMap>();
   WriteAll(Restored(/*lowerCase=*/true), "original");
   const auto before = Snapshot(tmp.path());
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   WriteAll(Restored(/*lowerCase=*/true), "applied");
   Unapply(session, fb);
   EXPECT_EQ(Snapshot(tmp.path()), before);
 }
 
-TEST_F(UnapplyTest, ABackupThatCannotBeWrittenStopsBeforeTheMarkerIsMade) {
+TEST_F(UnapplyTest, TheMarkerWaitsForEveryBackup) {
   WriteAll(Restored(), "original");
-  // A folder in the place of a backup file: no backup there, and the copy fails.
-  fs::create_directories(terrain / "backupTHEATER.L1");
-  EXPECT_THROW(MakeBackupsBeforeFirstApply(session.paths, fb), FileError);
+  // A folder in the place of a backup: it is kept, it is no backup, and the
+  // marker that would stand for it is not written.
+  fs::create_directories(save / "backupKOREA.THR");
+  BackUpAsApplyDoes();
+  EXPECT_TRUE(fs::is_directory(save / "backupKOREA.THR"));
   EXPECT_FALSE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
+  const std::string saveDir = session.paths.F4Dir + "\\campaign\\save\\";
+  EXPECT_TRUE(Logged(saveDir + "KOREA.THR has no backup " + saveDir + "backupKOREA.THR; KelmInstalledDoNotDelete is not written"));
+  fs::remove(save / "backupKOREA.THR");
+  BackUpAsApplyDoes();
+  EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
 }
 
 }  // namespace

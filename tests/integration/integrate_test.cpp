@@ -1,6 +1,7 @@
 #include "integration/integrate.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -199,19 +200,43 @@ TEST(Integrate, IgnoringSharedSegmentsKeepsFlatSegments) {
   }
 }
 
-TEST(Integrate, MissingOffsetFileChangesNothing) {
-  SmallTheater th;
-  std::filesystem::remove(th.offsetPath(3));
-  PipelineRun run;
-  EXPECT_EQ(run(th.paths), IntegrateOutcome::EarlyReturn);
-  const std::string o3 = th.paths.TerrainDir + "THEATER.O3";
-  EXPECT_EQ(run.fb.messages(), (std::vector<std::string>{"Error! File missing: " + o3,
-                                                         "ERROR: Theater files could not be opened. Handles might "
-                                                         "still be open!"}));
-  EXPECT_NE(std::find(run.fb.logLines().begin(), run.fb.logLines().end(), "File missing: " + o3),
-            run.fb.logLines().end());
-  EXPECT_EQ(run.fb.logLines().back(), "Reset...");
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]);
+// A theater file that cannot be opened: the early return, with the file
+// and the system's reason, and no level file changed.
+TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
+  struct Case {
+    std::string name;
+    int level;  // -1: offset file 3 is missing
+    std::string reason;
+  };
+  std::vector<Case> cases = {{"missing offset file", -1, "No such file or directory"},
+                             {"folder in place of a level file", 2, "Is a directory"}};
+  if (::geteuid() != 0) cases.push_back({"read-only level file", 4, "Permission denied"});  // root may write it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallTheater th;
+    std::string file = th.paths.TerrainDir + "THEATER.O3";
+    std::vector<std::string> messages;
+    if (c.level < 0) {
+      std::filesystem::remove(th.offsetPath(3));
+      messages.push_back("Error! File missing: " + file);
+    } else if (c.reason == "Is a directory") {
+      file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
+      std::filesystem::remove(th.levelPath(c.level));
+      std::filesystem::create_directory(th.levelPath(c.level));
+      messages.push_back("Error! File missing: " + file);
+    } else {
+      file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
+      std::filesystem::permissions(th.levelPath(c.level), std::filesystem::perms::owner_read);
+    }
+    messages.push_back("ERROR: Theater files could not be opened. Handles might still be open!\n" + file +
+                       " cannot be opened for reading and writing: " + c.reason + ".\nNothing has been changed.");
+    PipelineRun run;
+    EXPECT_EQ(run(th.paths), IntegrateOutcome::EarlyReturn);
+    EXPECT_EQ(run.fb.messages(), messages);
+    EXPECT_EQ(run.fb.logLines().back(), "Reset...");
+    for (int k = 0; k < 6; ++k)
+      if (k != c.level) EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]);
+  }
 }
 
 TEST(Integrate, TheaterThatDoesNotFitTheMeshChangesNothing) {
