@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -89,6 +90,7 @@ std::vector<PendingReplace> ParseJournal(std::span<const uint8_t> bytes, const s
   bool ended = false;
   if (NextLine(text, ended) != kHeader || ended) throw bad("its first line is not \"" + std::string(kHeader) + "\"");
   std::vector<PendingReplace> entries;
+  std::set<std::string> names;
   for (int line = 2;; ++line) {
     const std::string_view l = NextLine(text, ended);
     if (l == kEnd && !ended && text.empty()) return entries;
@@ -100,6 +102,9 @@ std::vector<PendingReplace> ParseJournal(std::span<const uint8_t> bytes, const s
     if (!IsTemporaryName(e.temporary, e.target) || e.backup == e.target || e.backup == e.temporary)
       throw bad("line " + std::to_string(line) + " does not name a new file beside its target");
     if (entries.size() == kMaxEntries) throw bad("it holds more than " + std::to_string(kMaxEntries) + " files");
+    for (const std::string* name : {&e.temporary, &e.target, &e.backup})
+      if (!name->empty() && !names.insert(*name).second)
+        throw bad("line " + std::to_string(line) + " names " + *name + " a second time");
     entries.push_back(std::move(e));
   }
 }

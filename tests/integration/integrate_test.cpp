@@ -234,8 +234,10 @@ TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
     EXPECT_EQ(run(th.paths), IntegrateOutcome::EarlyReturn);
     EXPECT_EQ(run.fb.messages(), messages);
     EXPECT_EQ(run.fb.logLines().back(), "Reset...");
-    for (int k = 0; k < 6; ++k)
-      if (k != c.level) EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]);
+    for (int k = 0; k < 6; ++k) {
+      if (k == c.level) continue;
+      EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]) << k;
+    }
   }
 }
 
