@@ -150,6 +150,38 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
 }
 
+// A level file missing at the first Apply: the run stops early, without
+// backups or marker; once the file is back, the next Apply backs up every
+// level file before it replaces it, and then writes the marker.
+TEST_F(DemoApply, ALevelFileMissingAtTheFirstApplyGetsItsBackupOnceItIsBack) {
+  fs::rename(level(3), dir / "L3");
+  RecordingFeedback first;
+  EXPECT_EQ(Apply({}, first), ApplyOutcome::EarlyReturn);
+  EXPECT_FALSE(fs::exists(demo.terrainDir / kInstalledMarker));
+  for (int k = 0; k < 6; ++k) EXPECT_FALSE(fs::exists(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k)))) << k;
+
+  fs::rename(dir / "L3", level(3));
+  RecordingFeedback second;
+  EXPECT_EQ(Apply({}, second), ApplyOutcome::Finished);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k))), original[k]) << k;
+  EXPECT_TRUE(fs::exists(demo.terrainDir / kInstalledMarker));
+}
+
+// A game folder without the theater: said as it is, and nothing written.
+TEST_F(DemoApply, AGameFolderWithoutATheaterIsReportedAsSuch) {
+  RecordingFeedback fb;
+  Session s = StartedSession({}, fb);
+  s.paths.F4Dir = "C:\\";
+  s.paths.deriveTheaterPaths();
+  const std::string terrain = s.paths.TerrainDir;
+  EXPECT_EQ(RunApply(s, fb), ApplyOutcome::EarlyReturn);
+  EXPECT_EQ(fb.messages().back(),
+            "ERROR: C:\\ holds no theater: its terrain folder " + terrain + " does not exist. Nothing has been changed.");
+  EXPECT_FALSE(fs::exists(demo.prefix / "drive_c" / "balkans"));
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
+}
+
 TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) {
   // The demo ships no terrain builder: starting it fails, termination is
   // requested, and Apply still runs to its end.

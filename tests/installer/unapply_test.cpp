@@ -1,6 +1,10 @@
 #include "installer/unapply.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -137,6 +141,33 @@ TEST_F(UnapplyTest, FilesOfAnotherCaseAreBackedUpAndRestoredUnderTheirOwnNames) 
   WriteAll(Restored(/*lowerCase=*/true), "applied");
   Unapply(session, fb);
   EXPECT_EQ(Snapshot(tmp.path()), before);
+}
+
+// A backup that cannot be written gives the system's reason and leaves
+// nothing half written (a cap on the file size stands in for a full disk).
+TEST_F(UnapplyTest, ABackupThatCannotBeWrittenGivesTheSystemsReason) {
+  WriteAll(Restored(), "original");
+  WriteBytes(save / "KOREA.THR", std::vector<uint8_t>(64 * 1024, 7));
+  const fs::path report = tmp.path() / "report";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit cap = {16 * 1024, 16 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &cap);
+    try {
+      BackUpSaveAndTheaterFile(session.paths, fb);
+    } catch (const FileError& e) {
+      WriteBytes(report, Bytes(e.what()));
+    }
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(fs::exists(report)) << "the copy did not fail";
+  const std::string what = testing::ReadText(report);
+  EXPECT_NE(what.find("KOREA.THR"), std::string::npos) << what;
+  EXPECT_NE(what.find("backupKOREA.THR could not be made: File too large"), std::string::npos) << what;
+  for (const auto& e : fs::directory_iterator(save))
+    EXPECT_EQ(e.path().filename(), "KOREA.THR") << "left behind: " << e.path();
 }
 
 TEST_F(UnapplyTest, TheMarkerWaitsForEveryBackup) {

@@ -1,6 +1,7 @@
 #include "integration/integrate.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
+#include "fixtures/temp_dir.h"
 #include "integration/small_theater.h"
 
 namespace tessaret {
@@ -239,6 +241,45 @@ TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
       EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]) << k;
     }
   }
+}
+
+// A process number that no longer runs.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// The start of a run removes what killed runs left of their new files, in
+// every folder the installer writes, and only that.
+TEST(Integrate, TheStartRemovesLeftoversOfKilledRunsFromEveryFolderItWrites) {
+  SmallTheater th;
+  Paths paths = th.paths;
+  paths.TextureDir = paths.F4Dir + "/texture/";
+  const std::string dead = std::to_string(EndedProcess());
+  const std::filesystem::path game = paths.F4Dir;
+  const std::vector<std::filesystem::path> leftovers = {
+      th.terrainDir() / ("THEATER.L3.tmp-" + dead), game / "campaign" / "save" / ("backupKOREA.THR.tmp-" + dead),
+      game / "texture" / ("H00001.dds.tmp-" + dead), th.exeDir() / "objectives" / ("texture.txt.tmp-" + dead)};
+  for (const auto& f : leftovers) {
+    std::filesystem::create_directories(f.parent_path());
+    testing::WriteText(f, "half written");
+  }
+  testing::WriteText(game / "outside", "not ours");
+  std::filesystem::create_symlink(game / "outside", th.terrainDir() / ("THEATER.L4.tmp-" + dead));
+  testing::WriteText(th.terrainDir() / "THEATER.L5.tmp-mine", "not ours");
+
+  RecordingFeedback fb;
+  RecoverInterruptedCommit(paths, fb);
+  for (const auto& f : leftovers) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::is_symlink(th.terrainDir() / ("THEATER.L4.tmp-" + dead)));
+  EXPECT_TRUE(std::filesystem::exists(th.terrainDir() / "THEATER.L5.tmp-mine"));
+  EXPECT_EQ(testing::ReadText(game / "outside"), "not ours");
+  EXPECT_EQ(fb.logLines().size(), leftovers.size());
+  EXPECT_EQ(fb.logLines().front(),
+            "Removed the unfinished file THEATER.L3.tmp-" + dead + " that a stopped run left in " + paths.TerrainDir);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]);
 }
 
 TEST(Integrate, TheaterThatDoesNotFitTheMeshChangesNothing) {
