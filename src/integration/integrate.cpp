@@ -153,8 +153,9 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
 }
 
 // Level 0 from the current grid, then the five halvings; each coarser grid
-// replaces the one above as soon as it is built. Each level is flushed and
-// put in place, in level order, while the next one is made.
+// replaces the one above as soon as it is built. Each level's flush starts
+// as soon as it is made; the six are put in place together once all are on
+// disk, each old one given its backup name first where it has none.
 void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
   Feedback& fb = ctx.fb;
   const bool skipFlat = ctx.options.skipFlatSegments;
@@ -204,8 +205,8 @@ void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::strin
 std::string LevelBackupPath(const Paths& paths, int k) { return paths.TerrainDir + "backupTHEATER.L" + IntToStr(k); }
 
 void RecoverInterruptedCommit(const Paths& paths, Feedback& fb) {
-  const fs::path terrain = paths.native(paths.TerrainDir);
-  const CommitRecovery r = RecoverCommitJournal(terrain);
+  if (paths.TerrainDir.empty()) return;  // no theater found
+  const CommitRecovery r = RecoverCommitJournal(paths.native(paths.TerrainDir));
   if (r.found) {
     std::string files;
     for (const std::string& t : r.targets) files += (files.empty() ? "" : ", ") + t;

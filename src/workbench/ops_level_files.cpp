@@ -3,6 +3,7 @@
 #include "workbench/operation_table.h"
 #include "installer/session.h"
 #include "core/errors.h"
+#include "integration/integrate.h"
 #include "terrain_files/level_fixing.h"
 #include "terrain_files/raw_level1.h"
 #include "terrain_files/short_level_files.h"
@@ -38,6 +39,7 @@ void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
   const int level = params.integer("level");
   if (level < 0 || level > 5) throw UsageError("--level takes a level from 0 to 5, not " + params.text("level"));
+  RecoverInterruptedCommit(session.paths, fb);  // a level change cut short is finished before this one
   SetLevelTexture(session.mesh, session.paths, 4096 >> level, params.text("level"), fb);
 }
 
@@ -56,7 +58,10 @@ std::vector<Operation> LevelFilesOperations() {
          "entries become 0 (default: ask)"}},
        SetZeroSegment2Byte},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
-       [](Session& s, const Params&, Feedback& fb) { FixNormals(s.mesh, s.paths, fb); }},
+       [](Session& s, const Params&, Feedback& fb) {
+         RecoverInterruptedCommit(s.paths, fb);  // a level change cut short is finished before this one
+         FixNormals(s.mesh, s.paths, fb);
+       }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (0 … 5; 4096 posts per side at level 0)"}},
