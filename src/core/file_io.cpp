@@ -376,9 +376,12 @@ struct CommitQueue::State {
       throw;
     }
     hook();
+    // The replaced files are let go after the last rename: freeing their
+    // blocks would hold up the renames that follow.
+    std::vector<HeldFile> replaced;
     for (const PendingReplace& p : plan) {
       try {
-        releases.emplace_back([old = change->replace(p)] {});
+        replaced.push_back(change->replace(p));
       } catch (const FileError& e) {
         throw CommitInterrupted(e.action(), e.path(),
                                 e.reason() + "; " + std::to_string(renamed) + " of the " + std::to_string(plan.size()) +
@@ -389,6 +392,7 @@ struct CommitQueue::State {
     }
     change->sync();
     change->removeJournal();
+    for (HeldFile& old : replaced) releases.emplace_back([old = std::move(old)] {});
   }
 };
 
