@@ -8,13 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>

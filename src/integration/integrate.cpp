@@ -210,10 +210,12 @@ void RecoverInterruptedCommit(const Paths& paths, Feedback& fb) {
   if (r.found) {
     std::string files;
     for (const std::string& t : r.targets) files += (files.empty() ? "" : ", ") + t;
+    const std::string total = IntToStr(int64_t(r.targets.size()));
     fb.log("An earlier run was stopped while it replaced the level files (" + files + "): " +
-           IntToStr(r.alreadyDone) + " of " + IntToStr(int64_t(r.targets.size())) + " were new; the other " +
-           IntToStr(r.completed) + " have now been put in place from its complete new files, so the theater holds "
-           "that run's terrain throughout.");
+           (r.completed == 0 ? "all " + total + " were new already, and its journal has been removed."
+                             : IntToStr(r.alreadyDone) + " of " + total + " were new; the other " +
+                                   IntToStr(r.completed) + " have now been put in place from its complete new files, "
+                                   "so the theater holds that run's terrain throughout."));
     if (r.backupsMade > 0) fb.log("Backups made of " + IntToStr(r.backupsMade) + " level files before they were replaced");
   }
   // Every folder that the installer or its steps write a file into.

@@ -172,11 +172,13 @@ TEST_F(KilledApply, ARunKilledBetweenItsRenamesIsCompletedByTheNextStart) {
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(i))), original[i]) << i;
     const std::string text = testing::ReadText(log);
-    EXPECT_NE(text.find("An earlier run was stopped while it replaced the level files (THEATER.L0, THEATER.L1, "
-                        "THEATER.L2, THEATER.L3, THEATER.L4, THEATER.L5): " + std::to_string(k) + " of 6 were new; "
-                        "the other " + std::to_string(6 - k) + " have now been put in place"),
-              std::string::npos)
-        << text;
+    const std::string found = "An earlier run was stopped while it replaced the level files (THEATER.L0, THEATER.L1, "
+                              "THEATER.L2, THEATER.L3, THEATER.L4, THEATER.L5): ";
+    const std::string done = k == 6 ? "all 6 were new already, and its journal has been removed."
+                                    : std::to_string(k) + " of 6 were new; the other " + std::to_string(6 - k) +
+                                          " have now been put in place from its complete new files, so the theater "
+                                          "holds that run's terrain throughout.";
+    EXPECT_NE(text.find(found + done), std::string::npos) << text;
     EXPECT_LT(text.find("An earlier run was stopped"), text.find("Apply(")) << "the recovery comes first";
     for (const auto& entry : fs::directory_iterator(demo.terrainDir)) {
       const std::string name = entry.path().filename().string();
