@@ -48,9 +48,10 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
     return ApplyOutcome::EarlyReturn;
   }
   // Unapply needs the theater as it was before Apply, before the texture
-  // pack or the terrain builder change any of it.
+  // pack or the terrain builder change any of it; without them the level
+  // files get their backups as they are replaced.
   const bool toolsRun = o.BalkansUpdate || o.SptInstall || o.TexCompress;
-  if (toolsRun) BackUpSaveAndTheaterFile(paths, fb);
+  if (toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::LevelFilesToo, fb);
 
   if (o.BalkansUpdate) {
     fb.log("BalkansHitiles");
@@ -73,7 +74,7 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
                        session.numberFormat, fb, overallMax, LevelBackups::WhereMissing, toolsRun};
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
   // The marker stands for the backups: written only once they all exist.
-  if (!toolsRun) BackUpSaveAndTheaterFile(paths, fb);
+  if (!toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::SaveAndTheaterFileOnly, fb);
   WriteInstalledMarker(paths, fb);
   FinishApply(session, fb);
   return ApplyOutcome::Finished;

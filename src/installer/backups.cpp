@@ -18,9 +18,10 @@ std::vector<BackedUpFile> BackedUpFiles(const Paths& paths) {
   return files;
 }
 
-void BackUpSaveAndTheaterFile(const Paths& paths, Feedback& fb) {
+void CopyBackupsWhereMissing(const Paths& paths, BackupCopies which, Feedback& fb) {
   const std::vector<BackedUpFile> files = BackedUpFiles(paths);
-  for (auto f = files.begin() + kLevelCount; f != files.end(); ++f) {
+  const std::size_t first = which == BackupCopies::LevelFilesToo ? 0 : kLevelCount;
+  for (auto f = files.begin() + std::ptrdiff_t(first); f != files.end(); ++f) {
     const fs::path current = paths.native(f->current), backup = paths.native(f->backup);
     std::error_code ec;
     if (!FileExists(current) || fs::exists(fs::symlink_status(backup, ec))) continue;

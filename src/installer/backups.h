@@ -22,13 +22,21 @@ struct BackedUpFile {
 // The level files, the campaign save and the theater file, in restore order.
 std::vector<BackedUpFile> BackedUpFiles(const Paths& paths);
 
-// Copies the campaign save and "THEATER.MEA" to their backup names where
-// those do not exist yet. Apply does not replace these two itself, but the
-// external tools may change them, so with tools this runs before they do.
-// (The level files get their backups as Integrate replaces them.) A copy
-// that fails raises FileError with the system's reason, before anything
-// else has changed.
-void BackUpSaveAndTheaterFile(const Paths& paths, Feedback& fb);
+// Which backups CopyBackupsWhereMissing makes.
+enum class BackupCopies {
+  // The six level files too: before external tools, which may change them
+  // (the texture pack brings its own THEATER.L2).
+  LevelFilesToo,
+  // The campaign save and "THEATER.MEA" only: Apply does not replace these
+  // itself, and the level files get their backups as Integrate replaces
+  // them, by a new name for each old file rather than a copy.
+  SaveAndTheaterFileOnly,
+};
+
+// Copies the files of BackedUpFiles (as `which` says) to their backup
+// names where those do not exist yet. A copy that fails raises FileError
+// with the system's reason; the copies made stay, each complete.
+void CopyBackupsWhereMissing(const Paths& paths, BackupCopies which, Feedback& fb);
 
 // Creates the marker once every file of BackedUpFiles that exists has its
 // backup, that is after Apply has replaced the level files; otherwise logs

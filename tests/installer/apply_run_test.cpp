@@ -191,7 +191,12 @@ TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) 
   EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitTerminated);
   EXPECT_EQ(fb.messages().front(), "FATAL ERROR: SPTinstall process could not be created! Please reinstall.");
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
-  for (int k = 0; k < 6; ++k) EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
+    // With external tools, which may change level files, the backups are
+    // copies made before they run.
+    EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k))), original[k]) << k;
+  }
 
   RecordingFeedback plain;
   Session t = StartedSession({}, plain);

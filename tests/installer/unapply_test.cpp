@@ -56,15 +56,9 @@ class UnapplyTest : public ::testing::Test {
     for (const fs::path& f : files) WriteBytes(f, Bytes(tag + " " + f.filename().string()));
   }
 
-  // The backups as an Apply leaves them: the level files' as they are
-  // replaced, then the campaign save's and the theater file's, then the marker.
+  // The backups as an Apply with external tools makes them, then the marker.
   void BackUpAsApplyDoes() {
-    const auto files = BackedUpFiles(session.paths);
-    for (int k = 0; k < 6; ++k) {
-      const fs::path current = session.paths.native(files[k].current), backup = session.paths.native(files[k].backup);
-      if (fs::exists(current) && !fs::exists(backup)) CopyFileNew(current, backup);
-    }
-    BackUpSaveAndTheaterFile(session.paths, fb);
+    CopyBackupsWhereMissing(session.paths, BackupCopies::LevelFilesToo, fb);
     WriteInstalledMarker(session.paths, fb);
   }
 
@@ -155,7 +149,7 @@ TEST_F(UnapplyTest, ABackupThatCannotBeWrittenGivesTheSystemsReason) {
     const struct rlimit cap = {16 * 1024, 16 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &cap);
     try {
-      BackUpSaveAndTheaterFile(session.paths, fb);
+      CopyBackupsWhereMissing(session.paths, BackupCopies::SaveAndTheaterFileOnly, fb);
     } catch (const FileError& e) {
       WriteBytes(report, Bytes(e.what()));
     }
