@@ -1,6 +1,17 @@
 #include "workbench/operation_table.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace tessaret {
+
+void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [command, text] : files) {
+    auto it = std::find_if(ops.begin(), ops.end(), [&](const Operation& op) { return op.command == command; });
+    if (it == ops.end()) throw std::logic_error("no operation '" + command + "' to describe");
+    it->files = text;
+  }
+}
 
 const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {

@@ -36,9 +36,7 @@ void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
 }
 
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
-  const int level = params.integer("level");
-  if (level < 0 || level > 5) throw UsageError("--level takes a level from 0 to 5, not " + params.text("level"));
-  SetLevelTexture(session.mesh, session.paths, 4096 >> level, params.text("level"), fb);
+  SetLevelTexture(session.mesh, session.paths, 4096 >> params.integer("level"), params.text("level"), fb);
 }
 
 }  // namespace
@@ -59,7 +57,7 @@ std::vector<Operation> LevelFilesOperations() {
        [](Session& s, const Params&, Feedback& fb) { FixNormals(s.mesh, s.paths, fb); }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
-         "level whose texture ids all become 2 (0 … 5; 4096 posts per side at level 0)"}},
+         "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
        SetLxTexture},
   };
 }
