@@ -39,7 +39,8 @@ constexpr ValueRange kThreadCounts{0, 256};  // 0: every core
 // Posts or samples per side of a mesh or raster; no theater comes near a
 // million posts of 250 m.
 constexpr ValueRange kMeshSides{1, 1 << 20};
-// A 3DEM area of one to 27 tiles a side, within the 2^30 posts of one grid.
+// A 3DEM area holds at least one tile of 1199 samples and fits one grid of
+// at most 2^30 posts.
 constexpr ValueRange k3demSides{1199, 32767};
 // Custom meshes are counted in whole degrees of longitude and latitude.
 constexpr ValueRange kCustomWidths{1, 360};
