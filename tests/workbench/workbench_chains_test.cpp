@@ -34,19 +34,18 @@ class WorkbenchChains : public ::testing::Test {
   const fs::path exeDir = dir / "demo" / "installer";
 };
 
+// The chains of the README, word for word.
 TEST_F(WorkbenchChains, SaveThenLoadThenSaveAgain) {
   // The demo ships no theater.250: the chain makes one first. Each load of a
   // sized mesh takes one post less than stored.
-  auto r = run({"open-3dem", "--width=1199", "--height=1199", "+", "load-250m", "+", "interpolate", "+", "save-250m",
-                "+", "save-terrain-dat"});
+  auto r = run({"open-3dem", "--width=1199", "--height=1199", "+", "load-250m", "+", "interpolate", "+", "save-250m"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(MeshSize(exeDir / "theater" / "theater.250"), std::make_pair(478, 478));
-  EXPECT_EQ(fs::file_size(exeDir / "theater" / "terrain.dat"), 2u * 478 * 478);
 
-  r = run({"load-projected", "--overlay", "--upside-down", "--name=N40", "+", "save-250m"});
+  r = run({"load-projected", "--overlay", "--upside-down", "--name=N40", "+", "save-terrain-dat"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(MeshSize(exeDir / "theater" / "theater.250"), std::make_pair(477, 477));
   EXPECT_EQ(MeshSize(exeDir / "N40.SRTM"), std::make_pair(478, 478));
+  EXPECT_EQ(fs::file_size(exeDir / "theater" / "terrain.dat"), 2u * 477 * 477);
 }
 
 TEST_F(WorkbenchChains, AValueOutOfRangeStopsTheChainBeforeItsFirstCommand) {
