@@ -124,12 +124,13 @@ int32_t Params::integer(const std::string& name) const { return StrToInt(text(na
 double Params::number(const std::string& name) const { return ParseNumber(text(name), fmt_); }
 
 void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt) {
-  for (const auto& [name, value] : given) {
+  for (const auto& entry : given) {
+    const std::string& name = entry.first;
     auto it = std::find_if(op.params.begin(), op.params.end(), [&](const ParamDecl& d) { return d.name == name; });
     if (it == op.params.end())
       throw UsageError(op.command + ": unknown parameter --" + name + " (see " + op.command + " --help)");
     try {
-      CheckParamValue(*it, value, fmt);
+      CheckParamValue(*it, entry.second, fmt);
     } catch (const UsageError& e) {
       throw UsageError(op.command + ": " + e.what());
     }

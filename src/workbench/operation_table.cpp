@@ -6,10 +6,10 @@
 namespace tessaret {
 
 void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
-  for (const auto& [command, text] : files) {
-    auto it = std::find_if(ops.begin(), ops.end(), [&](const Operation& op) { return op.command == command; });
-    if (it == ops.end()) throw std::logic_error("no operation '" + command + "' to describe");
-    it->files = text;
+  for (const auto& entry : files) {
+    auto it = std::find_if(ops.begin(), ops.end(), [&](const Operation& op) { return op.command == entry.first; });
+    if (it == ops.end()) throw std::logic_error("no operation '" + entry.first + "' to describe");
+    it->files = entry.second;
   }
 }
 
