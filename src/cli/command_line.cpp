@@ -88,6 +88,7 @@ std::string ExitStatusHelp() {
       {kExitUsage, "bad settings or usage: refused before anything ran"},
       {kExitTerminated, "termination requested (game not found, terrain builder could not start)"},
       {kExitEarlyReturn, "Apply stopped early: the theater files could not be opened"},
+      {kExitCheckFailed, "the terrain check found faults (report in terrain_check.txt and terrain_check.png)"},
   };
   std::string text = "Exit status:\n";
   for (const auto& r : rows) text += "  " + std::to_string(int(r.status)) + "  " + r.meaning + "\n";

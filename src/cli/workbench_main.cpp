@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"
+#include "terrain_check/terrain_check.h"
 
 namespace tessaret {
 
@@ -154,6 +155,8 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
       if (session.terminateRequested) return kExitTerminated;
     } catch (const SilentAbort&) {
       return kExitError;
+    } catch (const TerrainCheckFailed&) {
+      return kExitCheckFailed;  // the report has been shown
     } catch (const std::exception& e) {
       fb.log(ErrorReport(e));
       fb.message(ErrorReport(e), op.caption);

@@ -15,6 +15,7 @@ enum ExitStatus : int {
   kExitTerminated = 3,   // termination requested: by start-up (game not found), or by a
                         // terminal failure during Apply (which still runs to its end)
   kExitEarlyReturn = 4,  // Apply stopped early (theater files could not be opened)
+  kExitCheckFailed = 5,  // the terrain check (--check, --check-only) found faults
 };
 
 // Runs the job after start-up; returns the exit status.

@@ -166,7 +166,8 @@ std::string Describe(const Write& w) {
 
 // Every footprint holds one elevation where its levelling was the last write.
 void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckResult& result, CheckMarks& marks) {
-  const KnownGrid& g = view.known[0];
+  // The ground as the game shows it: every position's records.
+  const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const ViewGrid<int32_t>& last = replay.last();
   int64_t footprints = 0;
   std::vector<std::pair<int, int>> posts;
@@ -179,17 +180,17 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckRes
     posts.clear();
     for (int x = std::max(f.xStart + inset, 1); x <= std::min(f.xEnd - inset, view.n0 - 1); ++x)
       for (int y = std::max(f.yStart + inset, 1); y <= std::min(f.yEnd - inset, view.n0 - 1); ++y)
-        if (last[x][y] == int32_t(w) && g.known[x][y]) posts.push_back({x, y});
+        if (last[x][y] == int32_t(w)) posts.push_back({x, y});
     if (posts.empty()) continue;
     ++footprints;
     std::map<int, int64_t> counts;
-    for (auto [x, y] : posts) ++counts[g.value[x][y]];
+    for (auto [x, y] : posts) ++counts[g[x][y]];
     int level = counts.begin()->first;
     for (auto [e, c] : counts)
       if (c > counts[level]) level = e;
     result.tested(int64_t(posts.size()));
     for (auto [x, y] : posts) {
-      const int e = g.value[x][y];
+      const int e = g[x][y];
       if (e == level) continue;
       result.fail({0, x, y, e, level,
                    "footprint post at " + IntToStr(e) + " ft, the rest of the footprint of the " +
@@ -215,7 +216,8 @@ int RuleRampValue(int16_t edge, int16_t outer, int e) {
 // the three ramp posts to the post four steps out, no step may be steeper
 // than the steepest step of the rule's own line between the same two ends.
 void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckResult& result, CheckMarks& marks) {
-  const KnownGrid& g = view.known[0];
+  // The ground as the game shows it: every position's records.
+  const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const ViewGrid<int32_t>& last = replay.last();
   int64_t lines = 0;
   const auto& writes = replay.writes();
@@ -229,15 +231,15 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
       for (int e = 0; e < 5; ++e) px[e] = ex + e * dx, py[e] = ey + e * dy;
       if (last[px[0]][py[0]] != level || last[px[4]][py[4]] > level) return;
       for (int e = 0; e < 5; ++e)
-        if (!g.known[px[e]][py[e]] || (e >= 1 && e <= 3 && last[px[e]][py[e]] != int32_t(w))) return;
-      const int16_t edge = g.value[px[0]][py[0]], outer = g.value[px[4]][py[4]];
+        if (e >= 1 && e <= 3 && last[px[e]][py[e]] != int32_t(w)) return;
+      const int16_t edge = g[px[0]][py[0]], outer = g[px[4]][py[4]];
       int rule[5] = {edge, RuleRampValue(edge, outer, 1), RuleRampValue(edge, outer, 2), RuleRampValue(edge, outer, 3), outer};
       int limit = 0;
       for (int e = 1; e < 5; ++e) limit = std::max(limit, std::abs(rule[e] - rule[e - 1]));
       ++lines;
       result.tested(3);
       for (int e = 1; e < 5; ++e) {
-        const int step = std::abs(int(g.value[px[e]][py[e]]) - g.value[px[e - 1]][py[e - 1]]);
+        const int step = std::abs(int(g[px[e]][py[e]]) - g[px[e - 1]][py[e - 1]]);
         if (step <= limit) continue;
         const int at = e == 4 ? 3 : e;  // the ramp post of the steep step
         result.fail({0, px[at], py[at], step, limit,

@@ -2,7 +2,8 @@
 // leave it. The passes are replayed on positions only, in their order, to
 // find which of them wrote each level-0 post last; then every footprint
 // must hold one elevation where it was written last, and the ramps around
-// airbases must not be steeper than the ramp rule makes them.
+// airbases must not be steeper than the ramp rule makes them. Elevations
+// are level 0 as the game shows it.
 #pragma once
 
 #include <cstdint>

@@ -85,6 +85,7 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
   fb.status("Checking the installed terrain: writing the report...");
   report.summary = SummaryTable(view, marks, report.results);
   const std::filesystem::path dir = options.reportDir.empty() ? paths.native(paths.ExeDir) : options.reportDir;
+  if (!options.reportDir.empty()) std::filesystem::create_directories(dir);
   report.detailsPath = dir / kCheckDetailsFile;
   report.mapPath = dir / kCheckMapFile;
   WriteFileAtomic(report.detailsPath, DetailsText(view, marks, report.results, report.summary));

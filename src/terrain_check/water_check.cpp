@@ -61,15 +61,15 @@ CheckPost Post(int x, int y, int found, int expected, std::string what) { return
 
 void CheckSea(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t>& water, CheckResult& result,
               CheckMarks& marks) {
-  const KnownGrid& g = view.known[0];
+  // The ground as the game shows it: every position's records.
+  const ViewGrid<int16_t>& g = view.levels[0].elevation;
   for (int a = 0; a < kinds.width(); ++a)
     for (int b = 0; b < kinds.height(); ++b) {
       if (kinds[a][b] != TileKind::Sea) continue;
       ForSeaPosts(a, b, view.n0, [&](int x, int y) {
         water[x][y] = kSea;
-        if (!g.known[x][y]) return;
         result.tested();
-        const int e = g.value[x][y];
+        const int e = g[x][y];
         if (e == 0) return;
         result.fail(Post(x, y, e, 0, "sea post at " + IntToStr(e) + " ft, tile " + IntToStr(a) + "," + IntToStr(b)),
                     std::abs(e));
@@ -80,7 +80,8 @@ void CheckSea(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t
 
 void CheckLakes(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t>& water, CheckResult& result,
                 CheckMarks& marks) {
-  const KnownGrid& g = view.known[0];
+  // The ground as the game shows it: every position's records.
+  const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const int n2 = kinds.width();
   Grid<int32_t> area(n2, n2, -1);
   auto isLake = [&](int a, int b) { return kinds.inside(a, b) && kinds[a][b] == TileKind::Lake; };
@@ -112,9 +113,8 @@ void CheckLakes(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8
         if (!(isLake(a + 1, b) && isLake(a - 1, b) && isLake(a, b + 1) && isLake(a, b - 1))) continue;
         ForBlockPosts(a, b, view.n0, [&](int x, int y) {
           water[x][y] = kLake;
-          if (!g.known[x][y]) return;
-          open.push_back({x, y});
-          ++counts[g.value[x][y]];
+            open.push_back({x, y});
+          ++counts[g[x][y]];
         });
       }
       if (open.empty()) continue;
@@ -124,7 +124,7 @@ void CheckLakes(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8
         if (c > counts[level]) level = e;
       result.tested(int64_t(open.size()));
       for (auto [x, y] : open) {
-        const int e = g.value[x][y];
+        const int e = g[x][y];
         if (e == level) continue;
         result.fail(Post(x, y, e, level,
                          "lake post at " + IntToStr(e) + " ft, the lake's water (" + IntToStr(int64_t(tiles.size())) +
@@ -138,21 +138,22 @@ void CheckLakes(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8
 
 void CheckAboveLand(const TheaterView& view, const Grid<uint8_t>& water, CheckResult& result, CheckMarks& marks,
                     int threads) {
-  const KnownGrid& g = view.known[0];
+  // The ground as the game shows it: every position's records.
+  const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const int n = view.n0, slices = WorkerThreads(threads, n, 64);
   std::vector<CheckResult> parts(slices, CheckResult("3c", "", kGroup));
   ForEachTask(slices, slices, [&](long long p) {
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
-        if (water[x][y] == kLand || !g.known[x][y]) continue;
-        const int e = g.value[x][y];
+        if (water[x][y] == kLand) continue;
+        const int e = g[x][y];
         bool besideLand = false;
         int lowest = e;
         for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
           const int px = x + dx, py = y + dy;
-          if (!water.inside(px, py) || water[px][py] != kLand || !g.known[px][py]) continue;
+          if (!water.inside(px, py) || water[px][py] != kLand) continue;
           besideLand = true;
-          lowest = std::min<int>(lowest, g.value[px][py]);
+          lowest = std::min<int>(lowest, g[px][py]);
         }
         if (!besideLand) continue;
         parts[p].tested();

@@ -1,5 +1,6 @@
-// Check 3: water lies as the Apply lays it. On level 0, every post of the
-// sea pattern of a sea tile is at 0; the posts under the lake tiles of one
+// Check 3: water lies as the Apply lays it. On level 0, as the game shows
+// it (each position with the records its offset entry names), every post
+// of the sea pattern of a sea tile is at 0; the posts under the lake tiles of one
 // lake that have lake on all four sides share one elevation; and no water
 // post lies above a land post next to it.
 #pragma once
