@@ -60,22 +60,28 @@ void ForBlockPosts(int a, int b, int n0, Visit visit) {
 CheckPost Post(int x, int y, int found, int expected, std::string what) { return {0, x, y, found, expected, std::move(what)}; }
 
 void CheckSea(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t>& water, CheckResult& result,
-              CheckMarks& marks) {
+              CheckMarks& marks, int threads) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  for (int a = 0; a < kinds.width(); ++a)
-    for (int b = 0; b < kinds.height(); ++b) {
-      if (kinds[a][b] != TileKind::Sea) continue;
-      ForSeaPosts(a, b, view.n0, [&](int x, int y) {
-        water[x][y] = kSea;
-        result.tested();
-        const int e = g[x][y];
-        if (e == 0) return;
-        result.fail(Post(x, y, e, 0, "sea post at " + IntToStr(e) + " ft, tile " + IntToStr(a) + "," + IntToStr(b)),
-                    std::abs(e));
-        marks.mark(kGroup, 0, x, y);
-      });
-    }
+  // Tiles of different a have posts of different x: one slice of a a thread.
+  const int slices = WorkerThreads(threads, kinds.width(), 16);
+  std::vector<CheckResult> parts(slices, CheckResult("3a", "", kGroup));
+  ForEachTask(slices, slices, [&](long long p) {
+    for (int a = int(kinds.width() * p / slices); a < kinds.width() * (p + 1) / slices; ++a)
+      for (int b = 0; b < kinds.height(); ++b) {
+        if (kinds[a][b] != TileKind::Sea) continue;
+        ForSeaPosts(a, b, view.n0, [&](int x, int y) {
+          water[x][y] = kSea;
+          parts[p].tested();
+          const int e = g[x][y];
+          if (e == 0) return;
+          parts[p].fail(Post(x, y, e, 0, "sea post at " + IntToStr(e) + " ft, tile " + IntToStr(a) + "," + IntToStr(b)),
+                        std::abs(e));
+          marks.mark(kGroup, 0, x, y);
+        });
+      }
+  });
+  for (const CheckResult& p : parts) result.merge(p);
 }
 
 void CheckLakes(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t>& water, CheckResult& result,
@@ -178,7 +184,7 @@ WaterChecks CheckWater(const TheaterView& view, const std::vector<std::string>& 
   if (badIds)
     out.sea.note(IntToStr(badIds) + " level-2 posts name texture ids beyond the texture list; taken as land");
   Grid<uint8_t> water(view.n0, view.n0, kLand);
-  CheckSea(view, kinds, water, out.sea, marks);
+  CheckSea(view, kinds, water, out.sea, marks, threads);
   CheckLakes(view, kinds, water, out.lakes, marks);
   CheckAboveLand(view, water, out.aboveLand, marks, threads);
   return out;
