@@ -110,7 +110,8 @@ std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> r
   CheckRgbBuffer(width, height, rgb, kMaxPngSide, "PNG");
   std::vector<uint8_t> out;
   PngError err;
-  if (!Encode(width, height, rgb.data(), compression == PngCompression::Fast, &out, err)) throw UsageError(std::string("PNG encoding failed: ") + err.message);
+  if (!Encode(width, height, rgb.data(), compression == PngCompression::Fast, &out, err))
+    throw UsageError(std::string("PNG encoding failed: ") + err.message);
   return out;
 }
 
