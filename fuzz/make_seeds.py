@@ -75,6 +75,8 @@ def main():
                   b"\x0bn41e000.hgt\x0f\x01" + bytes(range(256)) * 4],
         "objective_data": [u16(101) + u16(200) + part(ocd) + fed],
         "objective_passes": [b"\0" + part(ocd) + part(fed) + part(xy) + regions],
+        "terrain_check": [bytes([k, k % 2]) + part(read(terrain, "THEATER.O%d" % k)) + part(ocd) + part(fed) + part(xy) +
+                          part(read(objectives, "texture.bin")) + regions for k in (3, 5)],
         "registry": [read(demo, "prefix/system.reg"),
                      b"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\MicroProse\\Falcon\\4.0]\r\n"
                      b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
