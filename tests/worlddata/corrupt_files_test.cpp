@@ -1,0 +1,110 @@
+// Damaged world data files: every reader names the file and the offset of
+// the damage, allocates nothing for a count the file cannot hold, and
+// leaves every output as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/errors.h"
+#include "core/recording_feedback.h"
+#include "fixtures/temp_dir.h"
+#include "world_fixture.h"
+#include "worlddata/gshhs_file.h"
+#include "worlddata/lake_dump.h"
+
+namespace tessaret {
+namespace {
+
+using namespace testing;
+
+std::string ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const FileError& e) {
+    return e.what();
+  } catch (const ConversionError& e) {
+    return e.what();
+  } catch (const UsageError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+struct Row {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  std::string expected;
+};
+
+std::vector<Row> GshhsRows() {
+  const GshhsRecord good{1, 1, {{126, 34}, {127, 34}, {127, 35}}};
+  GshhsRecord negative = good, huge = good;
+  negative.countOverride = -5;
+  huge.countOverride = 0x7fffffff;
+  auto cut = GshhsBytes({good, good});
+  cut.resize(cut.size() - 3);
+  auto shortHeader = GshhsBytes({good});
+  shortHeader.resize(shortHeader.size() + 12, 0);
+  return {
+      {"negative count", GshhsBytes({good, negative}), "record 1 at offset 64: its point count -5 is negative"},
+      {"count beyond the file", GshhsBytes({huge}),
+       "record 0 at offset 0: its point count 2147483647 is more than the rest of the file holds (3 points)"},
+      {"points cut short", cut, "record 1 at offset 64: its point count 3 is more than the rest of the file holds (2 points)"},
+      {"header cut short", shortHeader, "record 1 at offset 64: its header is cut short (12 of 40 bytes)"},
+  };
+}
+
+TEST(CorruptWorldFiles, GshhsFileInBothLoadersNamesTheRecordAndKeepsTheSet) {
+  for (const Row& row : GshhsRows()) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteBytes(dir / "littleendian.b", row.bytes);
+    RecordingFeedback fb;
+    ViewState view;
+    view.TdfGrid.resize(3, 3, 9);
+    TGshhsFile set;
+    const std::string e1 = ErrorOf([&] { set = LoadGshhsShorelines(dir / "littleendian.b", view, fb); });
+    EXPECT_NE(e1.find("littleendian.b"), std::string::npos) << e1;
+    EXPECT_NE(e1.find(row.expected), std::string::npos) << e1;
+    EXPECT_EQ(set.Count, 0);
+    EXPECT_EQ(view.TdfGrid.width(), 3);  // nothing changed
+    const std::string e2 = ErrorOf([&] { LoadGshhsLakes(dir / "littleendian.b", fb); });
+    EXPECT_NE(e2.find(row.expected), std::string::npos) << e2;
+  }
+  EXPECT_NE(ErrorOf([] {
+              RecordingFeedback fb;
+              ViewState view;
+              LoadGshhsShorelines("/nonexistent/littleendian.b", view, fb);
+            }).find("/nonexistent/littleendian.b"),
+            std::string::npos);
+}
+
+TEST(CorruptWorldFiles, LakeDumpNamesTheRecord) {
+  TGshhsPoly p;
+  p.Id = 5;
+  p.Level = 2;
+  p.Points = {{1, 2}, {3, 4}};
+  std::vector<uint8_t> good;
+  AppendLakeDumpRecord(good, p);
+  AppendLakeDumpRecord(good, p);
+  TempDir dir;
+  WriteBytes(dir / "lakes.b", good);
+  const auto back = ReadLakeDump(dir / "lakes.b");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].Points, p.Points);
+  auto cut = good;
+  cut.resize(cut.size() - 1);
+  WriteBytes(dir / "lakes.b", cut);
+  EXPECT_NE(ErrorOf([&] { ReadLakeDump(dir / "lakes.b"); })
+                .find("lakes.b\": record 1 at offset 56: its point count 2 is more than the rest of the file holds (1 points)"),
+            std::string::npos)
+      << ErrorOf([&] { ReadLakeDump(dir / "lakes.b"); });
+  auto negative = good;
+  PutU32(negative.data() + 4, uint32_t(-1));
+  WriteBytes(dir / "lakes.b", negative);
+  EXPECT_NE(ErrorOf([&] { ReadLakeDump(dir / "lakes.b"); }).find("record 0 at offset 0: its point count -1 is negative"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaret
