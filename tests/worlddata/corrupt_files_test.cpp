@@ -10,7 +10,9 @@
 #include "fixtures/temp_dir.h"
 #include "world_fixture.h"
 #include "worlddata/gshhs_file.h"
+#include "worlddata/coast_poly_file.h"
 #include "worlddata/lake_dump.h"
+#include "worlddata/world_batch.h"
 
 namespace tessaret {
 namespace {
@@ -103,6 +105,48 @@ TEST(CorruptWorldFiles, LakeDumpNamesTheRecord) {
   PutU32(negative.data() + 4, uint32_t(-1));
   WriteBytes(dir / "lakes.b", negative);
   EXPECT_NE(ErrorOf([&] { ReadLakeDump(dir / "lakes.b"); }).find("record 0 at offset 0: its point count -1 is negative"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+using namespace testing;
+
+TEST(CorruptWorldFiles, LakeElevationFilesNameTheLine) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"[12]\r\nelevation=high\r\n", "line 2 \"elevation=high\": 'high' is not a valid integer value"},
+      {"elevation=3\r\n", "line 1 \"elevation=3\": an elevation before the first lake section"},
+      {"[12\r\n", "line 1 \"[12\": a section line is \"[id]\""},
+      {"[x]\r\n", "line 1 \"[x]\": 'x' is not a valid integer value"},
+      {"\x01\x02\r\n", "line 1"},
+  };
+  for (const auto& [text, expected] : rows) {
+    SCOPED_TRACE(expected);
+    TempDir dir;
+    WriteText(dir / "N40E050.lakes", text);
+    WriteText(dir / "lakeelevations.ini", "[1]\r\nelevation=5\r\n");
+    RecordingFeedback fb;
+    const std::string e = ErrorOf([&] { MergeLakeElevations({dir / "N40E050.lakes"}, dir / "lakeelevations.ini", fb); });
+    EXPECT_NE(e.find("N40E050.lakes\": " + expected), std::string::npos) << e;
+    EXPECT_EQ(ReadText(dir / "lakeelevations.ini"), "[1]\r\nelevation=5\r\n");
+  }
+}
+
+TEST(CorruptWorldFiles, CoastPolygonFileNamesThePolygon) {
+  ByteWriter w;
+  w.i32(1);
+  w.f32(1);
+  w.f32(2);
+  w.i32(1000);
+  w.f32(1);
+  TempDir dir;
+  WriteBytes(dir / "coast.poly", w.bytes());
+  EXPECT_NE(ErrorOf([&] { ReadCoastPolyFile(dir / "coast.poly"); })
+                .find("polygon 1 at offset 12: its point count 1000 is more than the rest of the file holds (0 points)"),
             std::string::npos);
 }
 

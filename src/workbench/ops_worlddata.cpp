@@ -1,0 +1,192 @@
+// Workbench operations of this subsystem: shoreline polygons, the SRTM-3
+// sea and lake fix with its void fill, the world-scale tile batch, GLOBE
+// and SRTM30 tiles, land-use tiles.
+#include <filesystem>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "installer/external_tools.h"
+#include "installer/session.h"
+#include "platform/files.h"
+#include "srtm/srtm3_file.h"
+#include "workbench/operation_table.h"
+#include "worlddata/coast_poly_file.h"
+#include "worlddata/gshhs_file.h"
+#include "worlddata/srtm3_fix_batch.h"
+#include "worlddata/void_fill.h"
+#include "worlddata/world_batch.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kWorldSrtmTab = "World SRTM Editor";
+constexpr const char* kSeaFixGroup = "SRTM Sea Fix";
+constexpr const char* kWorldBatchGroup = "World batch";
+
+std::function<void()> Redraw(Session& s) {
+  return [&s] { s.viewer->render(s.mesh); };
+}
+
+void LoadShorelines(Session& s, const Params& p, Feedback& fb) {
+  PolyImage image;
+  const TGshhsFile set = LoadGshhsShorelines(s.paths.native(p.text("file")), s.view, fb, &image);
+  if (!p.text("picture").empty()) {
+    image.writePng(s.paths.native(p.text("picture")));
+    fb.log("polygon picture written to " + s.paths.shown(p.text("picture")));
+  }
+  int64_t polys = 0;
+  for (const auto& poly : set.Polys) polys += poly.Level != 0;
+  fb.status(std::to_string(polys) + " polygons loaded");
+}
+
+void SeaFixBatch(Session& s, const Params& p, Feedback& fb) {
+  RequireMeshIdle(s);
+  Srtm3FixBatchSettings b;
+  b.inputDir = p.text("input-dir");
+  b.filledDir = p.text("filled-dir");
+  b.fixedDir = p.text("fixed-dir");
+  b.shorelines = p.text("shorelines");
+  b.lakeIni = p.text("lake-ini");
+  b.writeLakePolys = p.flag("write-lake-polys");
+  b.lakeDump = p.text("lake-dump");
+  b.threads = p.integer("threads");
+  const RunExternal run = [&s, &fb](const std::string& program, const std::vector<std::string>& params,
+                                    const std::string& folder) {
+    return RunProcessAndWait(s, program, params, folder, fb);
+  };
+  const auto result = Srtm3FixBatch(b, s.paths, s.mesh, s.view, run, Redraw(s), fb);
+  if (result.misnamed) s.terminateRequested = true;
+}
+
+// Loads and draws the coast polygons; repairs nothing.
+void CoastPolys(Session& s, const Params& p, Feedback& fb) {
+  PolyImage image;
+  const auto polys = ReadCoastPolyFile(s.paths.native(p.text("file")));
+  for (const auto& poly : polys) image.drawPolyline(poly);
+  fb.log("coast file contains " + std::to_string(polys.size()) + " polygons");
+  if (!p.text("picture").empty()) image.writePng(s.paths.native(p.text("picture")));
+  s.view.offsetX = s.view.offsetY = 0;
+  const auto names = ListFiles(s.paths.native(p.text("input-dir")), "*.hgt");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + p.text("input-dir"));
+  for (const auto& name : names) {
+    fb.log("current file: " + name);
+    s.view.caption = name;
+  }
+}
+
+void FillVoidsOp(Session& s, const Params& p, Feedback& fb) {
+  if (p.text("file").empty()) {
+    RequireMeshIdle(s);
+    const VoidFillResult r = FillVoids(s.mesh.grid);
+    fb.log("void fill: " + std::to_string(r.filled) + " of " + std::to_string(r.voids) + " voids filled");
+    s.viewer->render(s.mesh);
+    return;
+  }
+  const auto in = s.paths.native(p.text("file"));
+  const auto out = p.text("output").empty() ? in : s.paths.native(p.text("output"));
+  TSrtm3File tile;
+  if (!ReadSrtm3File(in, tile, fb)) s.terminateRequested = true;
+  const VoidFillResult r = FillVoids(tile.data);
+  fb.log("void fill: " + std::to_string(r.filled) + " of " + std::to_string(r.voids) + " voids filled");
+  WriteSrtm3File(out, tile, fb);
+  if (r.filled < r.voids)
+    throw UsageError(in.string() + " holds no valid sample; its voids cannot be filled");
+}
+
+TGshhsFile Polygons(Session& s, const Params& p, Feedback& fb) {
+  ViewState scratch;  // the marks and view of a one-tile run are not kept
+  return LoadGshhsShorelines(s.paths.native(p.text("polygons")), scratch, fb);
+}
+
+// Quiet log lines of a per-tile run: only what the caller prints.
+void LakeElevations(Session& s, const Params& p, Feedback& fb) {
+  const TGshhsFile set = Polygons(s, p, fb);
+  const LakeMinima minima = TileLakeElevations(set, s.paths.native(p.text("input")), fb);
+  WriteFileAtomic(s.paths.native(p.text("output")), LakeMinimaText(minima));
+  fb.log(std::to_string(minima.size()) + " lakes with a shore sample in " + p.text("input"));
+}
+
+void MergeLakes(Session& s, const Params& p, Feedback& fb) {
+  const auto dir = s.paths.native(p.text("from"));
+  if (!DirectoryExists(dir)) throw UsageError("the folder " + dir.string() + " of the lake elevation files does not exist");
+  std::vector<std::filesystem::path> files;
+  for (const auto& name : ListFiles(dir, "*.lakes")) files.push_back(dir / ListedName(name));
+  MergeLakeElevations(files, s.paths.native(p.text("ini")), fb);
+}
+
+void FixTile(Session& s, const Params& p, Feedback& fb) {
+  const TGshhsFile set = Polygons(s, p, fb);
+  FixSrtmTile(set, s.paths.native(p.text("lakes")), s.paths.native(p.text("input")), s.paths.native(p.text("output")),
+              fb, p.integer("threads"));
+}
+
+ParamDecl ThreadsParam(const char* def) {
+  return {"threads", ParamKind::Integer, def, "", "threads for the polygon tests; 0: every core"};
+}
+
+std::vector<Operation> SeaFixOperations() {
+  return {
+      {"load-gshhs", "LoadGshhsShorelines", "Load GSHHS shorelines", kWorldSrtmTab, kSeaFixGroup,
+       {{"file", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
+        {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing of the polygons (none when empty)"}},
+       LoadShorelines},
+      {"srtm3-sea-fix", "Button13Click", "SRTM-3", kWorldSrtmTab, kSeaFixGroup,
+       {{"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles to repair"},
+        {"filled-dir", ParamKind::Path, "H:\\wip\\SrtmDev\\SRTM\\data filled\\", "", "folder of the void-filled tiles"},
+        {"fixed-dir", ParamKind::Path, "H:\\wip\\SrtmDev\\SRTM\\data fixed\\", "", "folder of the repaired tiles"},
+        {"shorelines", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
+        {"lake-ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
+        {"write-lake-polys", ParamKind::Flag, "false", "CBWriteLakePolysToFile", "dump the lake polygons of each tile"},
+        {"lake-dump", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakes.b", "", "the lake dump file"},
+        ThreadsParam("0")},
+       SeaFixBatch},
+      {"srtm3-coast-polys", "btnSrtm3", "SRTM-3 (coast polygons)", kWorldSrtmTab, kSeaFixGroup,
+       {{"file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the coast polygon file"},
+        {"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles"},
+        {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing (none when empty)"}},
+       CoastPolys},
+      {"fill-voids", "FillVoids", "Fill voids", kWorldSrtmTab, kSeaFixGroup,
+       {{"file", ParamKind::Path, "", "", "the SRTM-3 tile to fill; the current mesh when empty"},
+        {"output", ParamKind::Path, "", "", "where the filled tile goes; the tile itself when empty"}},
+       FillVoidsOp},
+  };
+}
+
+std::vector<ParamDecl> PolygonsParam(std::vector<ParamDecl> rest) {
+  rest.insert(rest.begin(), {"polygons", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "",
+                             "the GSHHS shoreline file"});
+  return rest;
+}
+
+std::vector<Operation> WorldBatchOperations() {
+  return {
+      {"lake-elevations", "LakeElevations", "Lake elevations of a tile", kWorldSrtmTab, kWorldBatchGroup,
+       PolygonsParam({{"input", ParamKind::Path, "", "", "the SRTM-3 tile"},
+                      {"output", ParamKind::Path, "", "", "the tile's lake elevation file (name.lakes)"}}),
+       LakeElevations},
+      {"merge-lake-elevations", "MergeLakeElevations", "Merge lake elevations", kWorldSrtmTab, kWorldBatchGroup,
+       {{"from", ParamKind::Path, "", "", "folder of the tiles' .lakes files"},
+        {"ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
+         "the lake elevation file to add them to"}},
+       MergeLakes},
+      {"fix-srtm-tile", "FixSrtmTile", "Repair one tile", kWorldSrtmTab, kWorldBatchGroup,
+       PolygonsParam({{"lakes", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
+                       "the merged lake elevation file (read only)"},
+                      {"input", ParamKind::Path, "", "", "the SRTM-3 tile to repair"},
+                      {"output", ParamKind::Path, "", "", "the repaired tile"},
+                      ThreadsParam("1")}),
+       FixTile},
+  };
+}
+
+}  // namespace
+
+std::vector<Operation> WorldDataOperations() {
+  std::vector<Operation> all;
+  for (auto list : {SeaFixOperations, WorldBatchOperations})
+    for (auto& op : list()) all.push_back(std::move(op));
+  return all;
+}
+
+}  // namespace tessaret
