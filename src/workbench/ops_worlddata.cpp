@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "srtm/srtm3_file.h"
 #include "workbench/operation_table.h"
+#include "worlddata/coarse_grid_files.h"
+#include "worlddata/coarse_patch.h"
 #include "worlddata/coast_poly_file.h"
 #include "worlddata/gshhs_file.h"
 #include "worlddata/srtm3_fix_batch.h"
@@ -180,11 +182,124 @@ std::vector<Operation> WorldBatchOperations() {
   };
 }
 
+constexpr const char* kCoarseTab = "World GLOBE/SRTM30 Editor";
+
+// A file given as a parameter, or chosen in the open dialog it stands for.
+std::filesystem::path ChosenFile(const Session& s, const Params& p, const std::string& name, FileDialog dialog,
+                                 Feedback& fb) {
+  if (!p.text(name).empty()) return s.paths.native(p.text(name));
+  dialog.setting = name;
+  const auto chosen = fb.chooseFile(dialog);
+  if (!chosen) throw SilentAbort();
+  return s.paths.native(*chosen);
+}
+
+void ReadAndShow(Session& s, CoarseGrid grid, const std::filesystem::path& path, TSrtm3File& record, Feedback& fb) {
+  RequireMeshIdle(s);
+  if (!ReadCoarseGrid(grid, path, record, fb)) s.terminateRequested = true;
+  ShowCoarseGrid(grid, record, s.mesh, fb);
+  s.viewer->render(s.mesh);
+}
+
+void GlobeStart(Session& s, const Params& p, Feedback& fb) {
+  const std::string folder = p.text("globe-dir");
+  const auto names = ListFiles(s.paths.native(folder), "*");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  for (const auto& listed : names) {
+    const std::string& name = ListedName(listed);
+    fb.log("current file: " + name);
+    s.view.caption = name;
+    TBigGlobeFile big;
+    big.lon = p.integer("lon");
+    big.lat = p.integer("lat");
+    ReadAndShow(s, CoarseGrid::BigGlobe, s.paths.native(folder + "\\" + name), big, fb);
+  }
+}
+
+void ViewTile(Session& s, const Params& p, Feedback& fb, CoarseGrid grid, const char* caption) {
+  const auto path = ChosenFile(s, p, "file", {caption, "", "h:\\wip\\SrtmDev"}, fb);
+  TSrtm3File tile;
+  ReadAndShow(s, grid, path, tile, fb);
+}
+
+void Srtm30Start(Session& s, const Params& p, Feedback& fb) {
+  const std::string folder = p.text("srtm30-dir");
+  const auto names = ListFiles(s.paths.native(folder), "*.hgt");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  if (names.empty()) return;
+  const std::string& name = ListedName(names.front());
+  fb.log("current file: " + name);
+  s.view.caption = name;
+  TBigSrtm30File big;
+  big.lon = p.integer("lon");
+  big.lat = p.integer("lat");
+  ReadAndShow(s, CoarseGrid::BigSrtm30, s.paths.native(folder + "\\" + name), big, fb);
+  CutSrtm30Tiles(big, s.paths.native(p.text("output")), fb);
+}
+
+void Srtm30Fix(Session& s, const Params& p, Feedback& fb) {
+  RequireMeshIdle(s);
+  Srtm30FixSettings b;
+  b.lakeIni = p.text("lake-ini");
+  b.shorelines = p.text("shorelines");
+  b.tilesDir = p.text("tiles-dir");
+  b.fixedDir = p.text("fixed-dir");
+  b.testDir = p.text("test-dir");
+  if (Srtm30FixBatch(b, s.paths, s.mesh, s.view, Redraw(s), fb).misnamed) s.terminateRequested = true;
+}
+
+std::vector<Operation> CoarseOperations() {
+  return {
+      {"globe-tiles", "btnGlobeTileGeneratorStartClick", "Start", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
+       {{"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE", "edGlobeDir", "folder of the GLOBE grids"},
+        {"lon", ParamKind::Integer, "-180", "edLon", "west edge of the grids"},
+        {"lat", ParamKind::Integer, "90", "edLat", "north edge of the grids"}},
+       GlobeStart},
+      {"globe-view-tile", "btnViewTileClick", "View Tile", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the GLOBE tile (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallGlobe, "View Tile"); }},
+      {"srtm30-tiles", "Button12Click", "Start", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
+       {{"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus", "LabeledEdit2", "folder of the SRTM30 grids"},
+        {"lon", ParamKind::Integer, "-180", "LabeledEdit3", "west edge of the grid"},
+        {"lat", ParamKind::Integer, "-60", "LabeledEdit4", "north edge of the grid"},
+        {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\Srtm-30 plus\\small\\", "", "folder of the .s30 tiles"}},
+       Srtm30Start},
+      {"srtm30-view-tile", "Button15Click", "View Tile", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the .s30 tile (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallSrtm30, "View Tile"); }},
+      {"srtm30-gshhs-fix", "Button16Click", "Gshhs Fix", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
+       {{"lake-ini", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
+        {"shorelines", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
+        {"tiles-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles\\", "", "the tiles to repair"},
+        {"fixed-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "", "the repaired tiles"},
+        {"test-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\test\\", "", "where the sources go"}},
+       Srtm30Fix},
+      {"srtm3-globe-patch", "btnSrtmPathSelectClick", "Select", kWorldSrtmTab, "Patch SRTM files with GLOBE data",
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the SRTM-3 tile to patch (asked for when not given)"},
+        {"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE\\tiles\\", "", "folder of the GLOBE tiles"},
+        {"merged-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\srtm\\data merged\\", "", "folder of the patched tiles"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         const auto path = ChosenFile(
+             s, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
+         if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.view, fb))
+           s.terminateRequested = true;
+       }},
+      {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
+       {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
+        {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
+         "folder of the repaired .s30 tiles"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.view, fb).misnamed)
+           s.terminateRequested = true;
+       }},
+  };
+}
+
 }  // namespace
 
 std::vector<Operation> WorldDataOperations() {
   std::vector<Operation> all;
-  for (auto list : {SeaFixOperations, WorldBatchOperations})
+  for (auto list : {SeaFixOperations, WorldBatchOperations, CoarseOperations})
     for (auto& op : list()) all.push_back(std::move(op));
   return all;
 }

@@ -10,6 +10,7 @@
 #include "fixtures/temp_dir.h"
 #include "world_fixture.h"
 #include "worlddata/gshhs_file.h"
+#include "worlddata/coarse_grid_files.h"
 #include "worlddata/coast_poly_file.h"
 #include "worlddata/lake_dump.h"
 #include "worlddata/world_batch.h"
@@ -147,6 +148,44 @@ TEST(CorruptWorldFiles, CoastPolygonFileNamesThePolygon) {
   WriteBytes(dir / "coast.poly", w.bytes());
   EXPECT_NE(ErrorOf([&] { ReadCoastPolyFile(dir / "coast.poly"); })
                 .find("polygon 1 at offset 12: its point count 1000 is more than the rest of the file holds (0 points)"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+using namespace testing;
+
+TEST(CorruptWorldFiles, CoarseGridsCutShortAreRefusedBeforeReading) {
+  const std::vector<std::tuple<CoarseGrid, std::string, std::size_t, std::string>> rows = {
+      {CoarseGrid::SmallSrtm30, "N40E050.s30", 28799,
+       "the file is 28799 bytes long, which is shorter than a SRTM30 tile of 120 x 120 samples (28800 bytes)"},
+      {CoarseGrid::SmallGlobe, "N40E050.glb", 0, "the file is 0 bytes long, which is shorter than a GLOBE tile"},
+      {CoarseGrid::BigGlobe, "a10g", 1000,
+       "the file is 1000 bytes long, which is shorter than a GLOBE grid of 10800 x 4800 samples (103680000 bytes)"},
+      {CoarseGrid::BigSrtm30, "w180s60.hgt", 51839999,
+       "the file is 51839999 bytes long, which is shorter than a SRTM30 grid of 7200 x 3600 samples"},
+  };
+  for (const auto& [grid, name, size, expected] : rows) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    WriteBytes(dir / name, std::vector<uint8_t>(size, 1));
+    RecordingFeedback fb;
+    TSrtm3File record;
+    record.width = 7;
+    const std::string e = ErrorOf([&] { ReadCoarseGrid(grid, dir / name, record, fb); });
+    EXPECT_NE(e.find(name + "\": " + expected), std::string::npos) << e;
+    EXPECT_EQ(record.width, 7);
+  }
+  TempDir dir;
+  WriteBytes(dir / "Nxx.s30", std::vector<uint8_t>(28800, 0));
+  RecordingFeedback fb;
+  TSrtm3File record;
+  EXPECT_NE(ErrorOf([&] { ReadCoarseGrid(CoarseGrid::SmallSrtm30, dir / "Nxx.s30", record, fb); })
+                .find("is not a valid integer value"),
             std::string::npos);
 }
 
