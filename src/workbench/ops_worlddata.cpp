@@ -14,6 +14,7 @@
 #include "worlddata/coarse_patch.h"
 #include "worlddata/coast_poly_file.h"
 #include "worlddata/gshhs_file.h"
+#include "worlddata/land_use_tiles.h"
 #include "worlddata/srtm3_fix_batch.h"
 #include "worlddata/void_fill.h"
 #include "worlddata/world_batch.h"
@@ -295,11 +296,57 @@ std::vector<Operation> CoarseOperations() {
   };
 }
 
+constexpr const char* kLandUseTab = "USGS Land Use";
+constexpr const char* kLandCoverGroup = "Land cover";
+constexpr const char* kLandUseImage = "e:\\wip\\SrtmDev\\USGS\\global_land_use\\goge2_0ll.img";
+
+std::vector<Operation> LandUseOperations() {
+  return {
+      {"land-use-open", "btnUsgsLandUseOpenImage", "Open *.img", kLandUseTab, kLandCoverGroup,
+       {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image (21600 rows of 43200 bytes)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         const TNormalGrid grid = ReadLandUseImage(s.paths.native(p.text("image")), s.mesh, fb);
+         fb.log("land-use image read: " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()));
+       }},
+      {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
+       {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
+        {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\USGS\\global_forest_density\\fdd\\", "",
+         "folder of the .fdd tiles"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         const auto folder = s.paths.native(p.text("output"));
+         if (!DirectoryExists(folder)) throw UsageError("the output folder " + folder.string() + " does not exist");
+         CutLandUseImageTiles(s.paths.native(p.text("image")), folder, fb);
+       }},
+      {"land-cover-view", "Button18", "View Tile", kLandUseTab, kLandCoverGroup,
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the .fdd tile (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         const auto path = ChosenFile(s, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
+         TLandCoverFile tile;
+         if (!ReadLandCoverTile(path, tile, fb)) s.terminateRequested = true;
+         ShowLandCoverTile(tile, s.mesh);
+       }},
+      {"two-byte-to-one", "Button23", "2byte > 1byte", kLandUseTab, kLandCoverGroup,
+       {{"input", ParamKind::Path, "", "OpenDialog1", "the two-byte raster (asked for when not given)"},
+        {"output", ParamKind::Path, "", "OpenDialog1", "the one-byte raster to write (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         fb.log("86400");
+         fb.log("43200");
+         const auto in = ChosenFile(s, p, "input", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         fb.log(in.string());
+         const auto out = ChosenFile(s, p, "output", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         fb.log(out.string());
+         ConvertTwoByteRaster(in, out, fb);
+       }},
+  };
+}
+
 }  // namespace
 
 std::vector<Operation> WorldDataOperations() {
   std::vector<Operation> all;
-  for (auto list : {SeaFixOperations, WorldBatchOperations, CoarseOperations})
+  for (auto list : {SeaFixOperations, WorldBatchOperations, CoarseOperations, LandUseOperations})
     for (auto& op : list()) all.push_back(std::move(op));
   return all;
 }

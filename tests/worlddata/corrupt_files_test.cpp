@@ -13,6 +13,7 @@
 #include "worlddata/coarse_grid_files.h"
 #include "worlddata/coast_poly_file.h"
 #include "worlddata/lake_dump.h"
+#include "worlddata/land_use_tiles.h"
 #include "worlddata/world_batch.h"
 
 namespace tessaret {
@@ -187,6 +188,37 @@ TEST(CorruptWorldFiles, CoarseGridsCutShortAreRefusedBeforeReading) {
   EXPECT_NE(ErrorOf([&] { ReadCoarseGrid(CoarseGrid::SmallSrtm30, dir / "Nxx.s30", record, fb); })
                 .find("is not a valid integer value"),
             std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+using namespace testing;
+
+TEST(CorruptWorldFiles, LandUseImageAndTilesCutShort) {
+  TempDir dir;
+  WriteBytes(dir / "goge2_0ll.img", std::vector<uint8_t>(95, 1));
+  RecordingFeedback fb;
+  MeshState mesh;
+  const LandUseLayout small{4, 3, 2};
+  EXPECT_NE(ErrorOf([&] { ReadLandUseImage(dir / "goge2_0ll.img", mesh, fb, small); })
+                .find("goge2_0ll.img\": the file is 95 bytes long, which is shorter than a land-use image of 8 rows of "
+                      "12 bytes (96 bytes)"),
+            std::string::npos);
+  EXPECT_EQ(mesh.GridWidth, 0);
+  std::filesystem::create_directories(dir / "fdd");
+  EXPECT_NE(ErrorOf([&] { CutLandUseImageTiles(dir / "goge2_0ll.img", dir / "fdd", fb, small); }).find("95 bytes"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "fdd"));
+  WriteBytes(dir / "N40E050.fdd", std::vector<uint8_t>(14399, 1));
+  TLandCoverFile tile;
+  EXPECT_NE(ErrorOf([&] { ReadLandCoverTile(dir / "N40E050.fdd", tile, fb); })
+                .find("N40E050.fdd\": the file is 14399 bytes long"),
+            std::string::npos);
+  EXPECT_EQ(tile.width, 0);
 }
 
 }  // namespace
