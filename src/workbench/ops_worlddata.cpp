@@ -102,7 +102,7 @@ TGshhsFile Polygons(Session& s, const Params& p, Feedback& fb) {
   return LoadGshhsShorelines(s.paths.native(p.text("polygons")), scratch, fb);
 }
 
-// Quiet log lines of a per-tile run: only what the caller prints.
+// First pass of the world batch: the tile's lake shore minima to a file.
 void LakeElevations(Session& s, const Params& p, Feedback& fb) {
   const TGshhsFile set = Polygons(s, p, fb);
   const LakeMinima minima = TileLakeElevations(set, s.paths.native(p.text("input")), fb);
