@@ -7,6 +7,7 @@
 #include "fixtures/temp_dir.h"
 #include "world_fixture.h"
 #include "worlddata/gshhs_file.h"
+#include "worlddata/point_in_polygon.h"
 
 namespace tessaret {
 namespace {
@@ -171,6 +172,38 @@ TEST(LoadGshhsShorelines, RealKoreanFile) {
   }
   EXPECT_GT(points, 160000);
   EXPECT_GE(lakes, 5);
+}
+
+}  // namespace
+}  // namespace tessaret
+
+namespace tessaret {
+namespace {
+
+using namespace testing;
+
+TEST(LoadGshhsShorelines, RealWorldCrudeFileAnswersKnownPlaces) {
+  const auto path = RealData("gshhs_world_c.b");
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real data at " << path;
+  RecordingFeedback fb;
+  ViewState view;
+  const TGshhsFile set = LoadGshhsShorelines(path, view, fb);
+  EXPECT_EQ(fb.logLines()[0], "fp 1761");
+  EXPECT_EQ(fb.logLines()[1], "p 1759");
+  struct Place {
+    const char* name;
+    double lon, lat;
+    int level;  // of the first polygon holding it; 0: sea
+  } places[] = {
+      {"Moscow", 37.6, 55.75, 1}, {"mid-Atlantic", -30, 30, 0}, {"Caspian Sea", 50.5, 42.0, 2},
+      {"Sahara", 10, 25, 1},      {"Antarctica", 0, -80, 1},    {"Pacific near the seam", -169.0, 0.0, 0},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    const GshhsPoint at{float(p.lon - 10.6 <= -180 ? p.lon - 10.6 + 360 : p.lon - 10.6), float(p.lat)};
+    const auto k = FirstPolygonHolding(at, set);
+    EXPECT_EQ(k ? set.Polys[*k].Level : 0, p.level);
+  }
 }
 
 }  // namespace
