@@ -57,7 +57,7 @@ list=()
 for t in "${tiles[@]}"; do list+=("$(absolute "$t")"); done
 mkdir -p "$work/lakes" "$work/fixed"
 
-opts=(--halt soon,fail=1 --line-buffer)
+opts=(--will-cite --halt soon,fail=1 --line-buffer)
 [[ -n "$jobs" ]] && opts+=(-j "$jobs")
 [[ -n "$sshlogin" ]] && opts+=(--sshlogin "$sshlogin")
 ini="$work/lakeelevations.ini"
