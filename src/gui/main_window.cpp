@@ -193,6 +193,8 @@ void MainWindow::buildWorkbench() {
   width_->setObjectName("LBL_width");
   height_ = new QLabel(this);
   height_->setObjectName("LBL_height");
+  width_->setMinimumWidth(120);
+  height_->setMinimumWidth(120);
   sizes->addWidget(width_);
   sizes->addWidget(height_);
   sizes->addStretch();
