@@ -1,8 +1,10 @@
 #include "viewer/view_render.h"
 
 #include <string>
+#include <vector>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "terrain_files/level0_overlay.h"
 #include "viewer/bitmap_font.h"
 
@@ -57,6 +59,21 @@ bool Shown(const MeshState& mesh, const G& grid, const Post& p) {
   return p.x >= 0 && p.y >= 0 && p.x < mesh.GridWidth && p.y < mesh.GridHeight && grid.inside(p.x, p.y);
 }
 
+// ElevationColour of every value from `first` to `last`, looked up instead
+// of computed for each pixel.
+class ColourTable {
+ public:
+  ColourTable(const Palette& palette, int32_t lowest, int32_t highest, int32_t first, int32_t last) : first_(first) {
+    table_.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int32_t v = first; v <= last; ++v) table_.push_back(ElevationColour(v, palette, lowest, highest));
+  }
+  Rgb operator()(int32_t v) const { return table_[static_cast<std::size_t>(v - first_)]; }
+
+ private:
+  int32_t first_;
+  std::vector<Rgb> table_;
+};
+
 }  // namespace
 
 bool InTheaterFrame(int64_t gx, int64_t gy, int64_t cx, int64_t cy, bool size128) {
@@ -71,40 +88,46 @@ bool InTheaterFrame(int64_t gx, int64_t gy, int64_t cx, int64_t cy, bool size128
 }
 
 RgbImage RenderView(const MeshState& mesh, const ViewState& view, const Palette& palette) {
+  const ColourTable colours(palette, mesh.LowestElevation, mesh.HighestElevation, -32768, 32767);
   RgbImage image = BlackFrame();
-  for (int j = 0; j < kViewHeight; ++j)
-    for (int i = 0; i < kViewWidth; ++i) {
-      const Post p = PostAt(view, i, j);
-      if (!Shown(mesh, mesh.grid, p)) continue;
-      Rgb c;
-      if (InTheaterFrame(p.x, p.y, mesh.TheaterCenterPosX, mesh.TheaterCenterPosY, view.size128))
-        c = kFrameGreen;
-      else if (!TdfColour(view, p, c))
-        c = ElevationColour(mesh.grid[p.x][p.y], palette, mesh.LowestElevation, mesh.HighestElevation);
-      Put(image, i, j, c);
-    }
-  if (!view.overlay) return image;
   const int64_t square = view.size128 ? 8192 : 4096;
-  for (int j = 0; j < kViewHeight; ++j)
-    for (int i = 0; i < kViewWidth; ++i) {
-      const Post p = PostAt(view, i, j);
-      if (p.x < 0 || p.y < 0 || p.x >= square || p.y >= square || !view.OverlayGrid.inside(p.x, p.y)) continue;
-      if (view.OverlayGrid[p.x][p.y] == kOverlayCoast) Put(image, i, j, kWhite);
+  ForSlices(kViewHeight, 0, [&](long long rowBegin, long long rowEnd) {
+    for (int j = static_cast<int>(rowBegin); j < rowEnd; ++j) {
+      for (int i = 0; i < kViewWidth; ++i) {
+        const Post p = PostAt(view, i, j);
+        if (!Shown(mesh, mesh.grid, p)) continue;
+        Rgb c;
+        if (InTheaterFrame(p.x, p.y, mesh.TheaterCenterPosX, mesh.TheaterCenterPosY, view.size128))
+          c = kFrameGreen;
+        else if (!TdfColour(view, p, c))
+          c = colours(mesh.grid[p.x][p.y]);
+        Put(image, i, j, c);
+      }
+      // The overlay pass: coast posts of the overlay's square in white.
+      if (!view.overlay) continue;
+      for (int i = 0; i < kViewWidth; ++i) {
+        const Post p = PostAt(view, i, j);
+        if (p.x < 0 || p.y < 0 || p.x >= square || p.y >= square || !view.OverlayGrid.inside(p.x, p.y)) continue;
+        if (view.OverlayGrid[p.x][p.y] == kOverlayCoast) Put(image, i, j, kWhite);
+      }
     }
+  });
   return image;
 }
 
 RgbImage RenderByteView(const MeshState& mesh, const ViewState& view, const Palette& palette, int framesPerSecond) {
+  const ColourTable colours(palette, mesh.LowestElevation, mesh.HighestElevation, 0, 255);
   RgbImage image = BlackFrame();
-  for (int j = 0; j < kViewHeight; ++j)
-    for (int i = 0; i < kViewWidth; ++i) {
-      const Post p = PostAt(view, i, j);
-      if (!Shown(mesh, view.byteGrid, p)) continue;
-      Rgb c;
-      if (!TdfColour(view, p, c))
-        c = ElevationColour(view.byteGrid[p.x][p.y], palette, mesh.LowestElevation, mesh.HighestElevation);
-      Put(image, i, j, c);
-    }
+  ForSlices(kViewHeight, 0, [&](long long rowBegin, long long rowEnd) {
+    for (int j = static_cast<int>(rowBegin); j < rowEnd; ++j)
+      for (int i = 0; i < kViewWidth; ++i) {
+        const Post p = PostAt(view, i, j);
+        if (!Shown(mesh, view.byteGrid, p)) continue;
+        Rgb c;
+        if (!TdfColour(view, p, c)) c = colours(view.byteGrid[p.x][p.y]);
+        Put(image, i, j, c);
+      }
+  });
   DrawText(image, 0, 0, view.caption, kWhite);
   DrawText(image, 0, 15, IntToStr(view.offsetX) + ", " + IntToStr(view.offsetY), kWhite);
   DrawText(image, 0, 30, IntToStr(framesPerSecond) + " FPS", kWhite);

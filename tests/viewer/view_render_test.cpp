@@ -212,5 +212,67 @@ TEST(RenderByteView, DrawsTheByteGridAndItsTexts) {
   EXPECT_EQ(PixelAt(RenderCurrentView(mesh, view, Ramp(), 57), 50, 100), kFrameGreen);
 }
 
+// The frame pixel by pixel, straight from the rules, for comparison with
+// the table look-ups and the threads of RenderView.
+RgbImage StraightRenderView(const MeshState& mesh, const ViewState& view, const Palette& palette) {
+  RgbImage image{kViewWidth, kViewHeight, std::vector<uint8_t>(3 * kViewWidth * kViewHeight, 0)};
+  const auto put = [&](int i, int j, Rgb c) {
+    uint8_t* p = &image.rgb[3 * (std::size_t(j) * kViewWidth + i)];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+  };
+  for (int i = 0; i < kViewWidth; ++i)
+    for (int j = 0; j < kViewHeight; ++j) {
+      const int64_t gx = int64_t(i - view.offsetX) * view.magnification, gy = int64_t(j - view.offsetY) * view.magnification;
+      if (gx < 0 || gy < 0 || gx >= mesh.GridWidth || gy >= mesh.GridHeight) continue;
+      Rgb c = ElevationColour(mesh.grid[gx][gy], palette, mesh.LowestElevation, mesh.HighestElevation);
+      if (view.ShowTdfGrid && view.TdfGrid[gx][gy] == 1) c = kWhite;
+      if (view.ShowTdfGrid && (view.TdfGrid[gx][gy] == 2 || view.TdfGrid[gx][gy] == 3)) c = kMarkRed;
+      if (InTheaterFrame(gx, gy, mesh.TheaterCenterPosX, mesh.TheaterCenterPosY, view.size128)) c = kFrameGreen;
+      put(i, j, c);
+    }
+  const int64_t n = view.size128 ? 8192 : 4096;
+  for (int i = 0; view.overlay && i < kViewWidth; ++i)
+    for (int j = 0; j < kViewHeight; ++j) {
+      const int64_t gx = int64_t(i - view.offsetX) * view.magnification, gy = int64_t(j - view.offsetY) * view.magnification;
+      if (gx >= 0 && gy >= 0 && gx < n && gy < n && view.OverlayGrid.inside(gx, gy) && view.OverlayGrid[gx][gy] == kOverlayCoast)
+        put(i, j, kWhite);
+    }
+  return image;
+}
+
+TEST(RenderView, SameFrameAsThePixelByPixelRules) {
+  MeshState mesh;
+  const int n = 1500;
+  mesh.grid.resize(n, n);
+  ViewState view;
+  view.TdfGrid.resize(n, n);
+  view.OverlayGrid.resize(n, n, kOverlayOther);
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 134775813u + 1; };
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y) {
+      mesh.grid[x][y] = int16_t(next() >> 16);  // every 16-bit value, marks and voids among them
+      if (next() % 50 == 0) view.TdfGrid[x][y] = uint8_t(next() % 5);
+      if (next() % 40 == 0) view.OverlayGrid[x][y] = kOverlayCoast;
+    }
+  mesh.grid[7][7] = 1000;
+  mesh.GridWidth = n;
+  mesh.GridHeight = n - 100;
+  mesh.LowestElevation = -50;
+  mesh.HighestElevation = 2500;
+  mesh.TheaterCenterPosX = 2100;
+  mesh.TheaterCenterPosY = -1000;
+  view.ShowTdfGrid = true;
+  view.overlay = true;
+  const Palette palette = DefaultPalette();
+  for (auto [m, ox, oy, size128] : {std::tuple{1, 0, 0, false}, {2, -40, 13, false}, {3, 5, -7, true}}) {
+    view.magnification = m;
+    view.offsetX = ox;
+    view.offsetY = oy;
+    view.size128 = size128;
+    EXPECT_TRUE(RenderView(mesh, view, palette).rgb == StraightRenderView(mesh, view, palette).rgb) << m;
+  }
+}
+
 }  // namespace
 }  // namespace tessaret
