@@ -100,7 +100,8 @@ void ViewerWidget::tick() {
     second_.restart();
   }
   if (onFrameRate) onFrameRate(fps_);
-  if (!held_.any()) return;
+  // While a projection thread owns the mesh, the panels wait.
+  if (!held_.any() || (session_.meshWorker && session_.meshWorker->running())) return;
   int step = session_.view.step;
   try {
     if (step_) step = step_();
