@@ -25,7 +25,8 @@ void ReadHgtAs480(const std::filesystem::path& path, TSrtmGrid& grid, Feedback& 
     in.readRow(c);
     in.readRow(skipped);
     ThinLines(ThinningForm::Raster, a, b, c, 240,
-              [&](int x, int row, int32_t v) { grid[x][2 * q + row] = static_cast<int16_t>(v); });
+              [&](int x, int row, int32_t v) { grid[x][2 * q + row] = static_cast<int16_t>(v); },
+              VoidRule::ValidOnly);
     fb.stagePosition(static_cast<int64_t>(in.position()));
   }
   fb.stagePosition(0);

@@ -52,7 +52,7 @@ TEST(ReadHgtAs480, EveryPostFollowsTheRasterTable) {
   EXPECT_EQ(fb.events().back().value, 0);
 }
 
-TEST(ReadHgtAs480, VoidsAverageIntoLargeNegativeValues) {
+TEST(ReadHgtAs480, AveragesTakeOnlyValidPosts) {
   TempDir dir;
   RecordingFeedback fb;
   const auto path = testing::WriteTile(dir / "N41E000.hgt", [](int c, int r) {
@@ -60,7 +60,7 @@ TEST(ReadHgtAs480, VoidsAverageIntoLargeNegativeValues) {
   });
   TSrtmGrid g;
   ReadHgtAs480(path, g, fb);
-  EXPECT_EQ(g[1][0], (-32768 + 11) / 2);  // -16378, truncated toward zero
+  EXPECT_EQ(g[1][0], 11);  // the void beside it is left out, not averaged into -16378
   EXPECT_EQ(g[0][0], 11);
 }
 

@@ -30,11 +30,18 @@ int16_t Sample(int lon, int lat, int c, int r) {
 int16_t Thinned(int lon, int lat, int x, int y) {
   const int p = x / 2, q = y / 2;
   auto s = [&](int c, int r) { return int32_t(Sample(lon, lat, c, r)); };
+  // The mean of the valid posts; void only when all are void.
+  auto mean = [](std::initializer_list<int32_t> v) {
+    int32_t sum = 0, n = 0;
+    for (int32_t x : v)
+      if (x != kVoid) sum += x, ++n;
+    return int16_t(n == 0 ? kVoid : sum / n);
+  };
   const int c0 = 5 * p, c2 = c0 + 2, c3 = c0 + 3, a = 5 * q, b = a + 2, c = a + 3;
   if (x % 2 == 0 && y % 2 == 0) return int16_t(s(c0, a));
-  if (y % 2 == 0) return int16_t((s(c2, a) + s(c3, a)) / 2);
-  if (x % 2 == 0) return int16_t((s(c0, b) + s(c0, c)) / 2);
-  return int16_t((s(c2, b) + s(c3, b) + s(c2, c) + s(c3, c)) / 4);
+  if (y % 2 == 0) return mean({s(c2, a), s(c3, a)});
+  if (x % 2 == 0) return mean({s(c0, b), s(c0, c)});
+  return mean({s(c2, b), s(c3, b), s(c2, c), s(c3, c)});
 }
 
 struct Fixture {
