@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kDirectXTab = "DirectX";
 constexpr const char* kLevelTab = "Lx Visualization";
 constexpr const char* kEditing = "Editing";
+// Post numbers of the editing boxes; the tools check them against the grid.
+constexpr ValueRange kPostRange(0, 1000000);
 
 Palette SessionPalette(const Session& s) {
   return LoadPaletteOrDefault(s.paths.PalettePath.empty() ? std::filesystem::path()
@@ -28,7 +30,7 @@ Palette SessionPalette(const Session& s) {
 // The boxes that say how the view is drawn, shared by every operation that draws.
 std::vector<ParamDecl> ViewParams(std::vector<ParamDecl> more = {}) {
   std::vector<ParamDecl> params = {
-      {"mag", ParamKind::Integer, "4", "ED_mag", "inverse magnification: one screen pixel per m posts"},
+      {"mag", ParamKind::Integer, "4", "ED_mag", "inverse magnification: one screen pixel per m posts", ValueRange(1, 8192)},
       {"overlay", ParamKind::Flag, "false", "CB_overlay", "draw the coast overlay in white"},
       {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater (frame and overlay square)"},
       {"use-byte-buffer", ParamKind::Flag, "false", "ChbUseByteBuffer", "draw the land-use byte grid instead"},
@@ -106,15 +108,15 @@ EditBoxes BoxesOf(const Params& p) {
 
 std::vector<ParamDecl> BoxParams(std::initializer_list<const char*> names) {
   static const std::vector<ParamDecl> all = {
-      {"y-start", ParamKind::Integer, "0", "LED_YStart", "Y start"},
-      {"y-end", ParamKind::Integer, "480", "LED_yEnd", "Y end"},
-      {"x-start", ParamKind::Integer, "0", "LED_xstart", "X start"},
-      {"x-end", ParamKind::Integer, "15", "LED_xend", "X end"},
-      {"y2-start", ParamKind::Integer, "2397", "LED_YStart2", "Y2 start"},
-      {"y2-end", ParamKind::Integer, "2457", "LED_yEnd2", "Y2 end"},
-      {"x2-start", ParamKind::Integer, "3287", "LED_xstart2", "X2 start"},
-      {"x2-end", ParamKind::Integer, "3377", "LED_xend2", "X2 end"},
-      {"scale", ParamKind::Number, "", "LED_scale", "scale"},
+      {"y-start", ParamKind::Integer, "0", "LED_YStart", "Y start", kPostRange},
+      {"y-end", ParamKind::Integer, "480", "LED_yEnd", "Y end", kPostRange},
+      {"x-start", ParamKind::Integer, "0", "LED_xstart", "X start", kPostRange},
+      {"x-end", ParamKind::Integer, "15", "LED_xend", "X end", kPostRange},
+      {"y2-start", ParamKind::Integer, "2397", "LED_YStart2", "Y2 start", kPostRange},
+      {"y2-end", ParamKind::Integer, "2457", "LED_yEnd2", "Y2 end", kPostRange},
+      {"x2-start", ParamKind::Integer, "3287", "LED_xstart2", "X2 start", kPostRange},
+      {"x2-end", ParamKind::Integer, "3377", "LED_xend2", "X2 end", kPostRange},
+      {"scale", ParamKind::Number, "", "LED_scale", "scale", ValueRange(0, 1)},
   };
   std::vector<ParamDecl> out;
   for (const char* n : names)
@@ -205,8 +207,8 @@ std::vector<Operation> ViewerOperations() {
       {"scroll-view", "DXTimerTimer", "Navigation ticks", kDirectXTab, "Navigation",
        {{"panel", ParamKind::Text, "right", "", "the panel held: up, down, left, right, center-up, center-down, "
                                                "center-left or center-right"},
-        {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held"},
-        {"step", ParamKind::Integer, "1000", "LED_step", "step per tick"}},
+        {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
+        {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
        ScrollView},
       {"open-l2", "LBL_open_L2Click", "Open .L2", kLevelTab, "", {LevelFileParam("L2")},
        [](Session& s, const Params& p, Feedback& fb) {
@@ -227,6 +229,14 @@ std::vector<Operation> ViewerOperations() {
        }},
   };
   for (auto& op : EditingOperations()) ops.push_back(std::move(op));
+  DescribeFiles(ops, {
+      {"save-image", "writes ExeDir + \"xSrtmAreaImage.raw\" (3 bytes a post, no header, the last grid row first)"},
+      {"load-grid", "writes the grid in use as a text table, one line per grid row, cells apart by tabs"},
+      {"render-view", "writes the 945 x 1105 frame of the viewer as a PNG picture"},
+      {"open-l2", "reads the L2 file and its offset file; writes the picture beside it (THEATER.L2 gives THEATER.jpg)"},
+      {"open-l1", "reads the L1 file and its offset file into the grid in use"},
+      {"open-l0", "reads the L0 file and its offset file; writes ExeDir + \"LxImage.raw\""},
+  });
   return ops;
 }
 

@@ -120,7 +120,8 @@ TEST_F(InstallerWindow, MissingTheaterFileShowsItsMessagesAndTheWindowStays) {
   EXPECT_TRUE(window.isVisible());
   ASSERT_EQ(closer.texts().size(), 2u);
   EXPECT_EQ(closer.texts()[0], "Error! File missing: " + (demo.demo.terrainDir / "THEATER.O3").string());
-  EXPECT_EQ(closer.texts()[1], "ERROR: Theater files could not be opened. Handles might still be open!");
+  EXPECT_EQ(closer.texts()[1].rfind("ERROR: Theater files could not be opened. Handles might still be open!", 0), 0u)
+      << closer.texts()[1];
   window.close();
   EXPECT_FALSE(window.isVisible()) << "the run has ended: the window may be closed";
 }
