@@ -1,6 +1,7 @@
 #include "gui/qt_feedback.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -33,29 +34,47 @@ std::string QtFilter(const std::string& filter) {
   return out;
 }
 
-QtFeedback::QtFeedback(FeedbackWidgets widgets) : w_(widgets) {}
+QtFeedback::QtFeedback(FeedbackWidgets widgets) : w_(widgets) { clock_.start(); }
 
 int QtFeedback::Bar::perMille() const {
   if (max <= 0) return position > 0 ? 1000 : 0;
   return static_cast<int>(std::clamp<int64_t>(position, 0, max) * 1000 / max);
 }
 
-void QtFeedback::draw(QProgressBar* widget, const Bar& bar) {
+void QtFeedback::draw(QProgressBar* widget, Bar& bar) {
   if (!widget) return;
   // The widget holds ints: large maxima (file sizes) are shifted down.
   int shift = 0;
   while ((std::max<int64_t>(bar.max, 0) >> shift) > INT_MAX) ++shift;
-  const int64_t max = std::max<int64_t>(bar.max, 0) >> shift;
-  widget->setRange(0, static_cast<int>(max));
-  widget->setValue(static_cast<int>(std::clamp<int64_t>(bar.position >> shift, 0, max)));
+  const int max = static_cast<int>(std::max<int64_t>(bar.max, 0) >> shift);
+  const int value = static_cast<int>(std::clamp<int64_t>(bar.position >> shift, 0, max));
+  // Repainted when the filled part changes by a pixel: a stage sets its
+  // position tens of thousands of times.
+  const int fill = max > 0 ? static_cast<int>(int64_t{value} * std::max(1, widget->width()) / max) : 0;
+  if (max == bar.drawnMax && fill == bar.drawnFill) return;
+  bar.drawnMax = max;
+  bar.drawnFill = fill;
+  widget->setRange(0, max);
+  widget->setValue(value);
   widget->repaint();
+}
+
+void QtFeedback::showStatus(const std::string& text) {
+  if (!w_.status) return;
+  w_.status->setText(Q(text));
+  w_.status->repaint();
 }
 
 void QtFeedback::status(const std::string& text) {
   shown_.push_back({text, stage_.perMille(), overall_.perMille()});
-  if (!w_.status) return;
-  w_.status->setText(Q(text));
-  w_.status->repaint();
+  showStatus(text);
+}
+
+void QtFeedback::detail(const std::string& text) {
+  const int64_t now = clock_.elapsed();
+  if (lastDetailMs_ >= 0 && now - lastDetailMs_ < 50) return;
+  lastDetailMs_ = now;
+  showStatus(text);
 }
 
 void QtFeedback::log(const std::string& line) {

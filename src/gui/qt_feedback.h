@@ -5,6 +5,7 @@
 // dialogs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ class QtFeedback : public Feedback {
   explicit QtFeedback(FeedbackWidgets widgets);
 
   void status(const std::string& text) override;
+  // Per-item texts: shown, at most every 50 ms, and not kept in shown().
+  void detail(const std::string& text) override;
   void log(const std::string& line) override;
   void stage(int64_t max) override;
   void stagePosition(int64_t position) override;
@@ -68,9 +71,11 @@ class QtFeedback : public Feedback {
  private:
   struct Bar {
     int64_t max = 100, position = 0;
+    int drawnMax = -1, drawnFill = -1;  // what the widget shows
     int perMille() const;
   };
-  void draw(QProgressBar* widget, const Bar& bar);
+  void draw(QProgressBar* widget, Bar& bar);
+  void showStatus(const std::string& text);
 
   FeedbackWidgets w_;
   LogBook log_;
@@ -80,6 +85,8 @@ class QtFeedback : public Feedback {
   std::optional<bool> answer_;
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
   std::function<std::string(const std::string&)> resolve_;
+  QElapsedTimer clock_;
+  int64_t lastDetailMs_ = -1;
 };
 
 // "L2 file|*.L2|All|*.*" as a file dialog filter: "L2 file (*.L2);;All (*.*)".

@@ -57,7 +57,9 @@ void RemoveLines(MeshState& mesh, int y1, int y2, Feedback& fb) {
   RequireBand(y1, y2, mesh.GridHeight, "Remove lines", "Y start", "Y end", "lines");
   const int d = y2 - y1;
   fb.log("remove lines " + Str(y1) + "-" + Str(y2) + ", range: " + Str(d));
-  for (int j = 0; j < mesh.GridWidth; ++j) std::copy(mesh.grid[j] + y2, mesh.grid[j] + mesh.GridHeight, mesh.grid[j] + y1);
+  if (d > 0)
+    for (int j = 0; j < mesh.GridWidth; ++j)
+      std::copy(mesh.grid[j] + y2, mesh.grid[j] + mesh.GridHeight, mesh.grid[j] + y1);
   mesh.GridHeight -= d;
   mesh.grid = Cut(mesh.grid, mesh.grid.width(), mesh.GridHeight);
 }
@@ -68,7 +70,8 @@ void RemoveRows(MeshState& mesh, int x1, int x2, Feedback& fb) {
   const int d = x2 - x1;
   fb.log("remove rows " + Str(x1) + "-" + Str(x2));
   const int h = mesh.grid.height();
-  for (int i = x2; i < mesh.GridWidth; ++i) std::copy_n(mesh.grid[i], h, mesh.grid[i - d]);
+  if (d > 0)
+    for (int i = x2; i < mesh.GridWidth; ++i) std::copy_n(mesh.grid[i], h, mesh.grid[i - d]);
   mesh.GridWidth -= d;
   mesh.grid = Cut(mesh.grid, mesh.GridWidth, h);
 }

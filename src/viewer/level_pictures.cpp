@@ -125,8 +125,8 @@ void LoadL1File(const std::filesystem::path& level, MeshState& mesh, ViewState& 
   mesh.GridWidth = mesh.GridHeight = 2048;
   view.initialized = true;
   view.offsetX = view.offsetY = 0;
-  viewer.render(mesh);
   view.timerEnabled = true;
+  viewer.render(mesh);
   fb.stagePosition(0);
 }
 
