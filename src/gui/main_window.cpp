@@ -174,7 +174,15 @@ void MainWindow::buildWorkbench() {
   image_->setObjectName("Image");
   image_->setFixedSize(640, 81);
   image_->setPixmap(QPixmap::fromImage(BannerPicture()));
-  left->addWidget(image_);
+  auto* header = new QHBoxLayout();
+  header->addWidget(image_);
+  // The developer's window shows the question mark that the installer hides.
+  auto* question = new ClickImage([this] { questionClicked(); }, this);
+  question->setObjectName("IMG_QUESTION");
+  question->setFixedSize(16, 16);
+  question->setPixmap(QPixmap::fromImage(QuestionPicture()));
+  header->addWidget(question, 0, Qt::AlignTop);
+  left->addLayout(header);
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName("Memo");
   memo_->setReadOnly(true);
