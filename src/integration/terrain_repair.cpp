@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "integration/stop_run.h"
 #include "terrain_files/texture_list.h"
 
@@ -211,7 +214,16 @@ const std::string& TerrainRepair::entryOf(int a, int b) {
 
 bool TerrainRepair::IsRepairTile(int a, int b) { return ruleOf(a, b).repairTile; }
 
-void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
+void TerrainRepair::log(PostWork& w, std::string line) {
+  if (w.lines) w.lines->push_back(std::move(line));
+  else fb_.log(line);
+}
+
+void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) { repairPost(inOrder_, a, b, firstPass); }
+
+void TerrainRepair::BlendRepairedBlock(int a, int b) { blendBlock(inOrder_, a, b); }
+
+void TerrainRepair::repairPost(PostWork& w, int a, int b, bool firstPass) {
   if (a < 1 || a > n2_ - 2 || b < 1 || b > n2_ - 2) return;
   const TileRule& r = ruleOf(a, b);
   const PostBlock block = RepairBlock(a, b);
@@ -224,18 +236,18 @@ void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
   switch (r.rule) {
     case Rule::Pattern:
       WriteRepairPattern(g_, block, r.pattern->rows, m());
-      return finishBlock(a, b, block, r.pattern->clamp);
+      return finishBlock(w, a, b, block, r.pattern->clamp);
     case Rule::Coast0:
       WriteRepairPattern(g_, block, kRiverRows, 0);  // 20 posts at 1
-      return finishBlock(a, b, block, true);
+      return finishBlock(w, a, b, block, true);
     case Rule::Coast:
-      return finishBlock(a, b, block, true);
+      return finishBlock(w, a, b, block, true);
     case Rule::City:
       WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa aaaa", m());
-      return finishBlock(a, b, block, true);
+      return finishBlock(w, a, b, block, true);
     case Rule::Base:
       WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa", m());
-      return finishBlock(a, b, block, true);
+      return finishBlock(w, a, b, block, true);
     case Rule::Nothing:
     case Rule::Unused:
       return;
@@ -244,17 +256,16 @@ void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
   }
 }
 
-void TerrainRepair::finishBlock(int a, int b, const PostBlock& k, bool clamp) {
+void TerrainRepair::finishBlock(PostWork& w, int a, int b, const PostBlock& k, bool clamp) {
   if (clamp)
     for (int x = k.x0; x <= k.x3; ++x)
       for (int y = k.y0; y <= k.y3; ++y) g_[x][y] = std::max<int16_t>(g_[x][y], 1);
-  BlendRepairedBlock(a, b);
+  blendBlock(w, a, b);
   const int16_t corner = g_[k.x0][k.y0];
-  if (corner < 0 || corner > 9999)
-    fb_.log(IntToStr(k.x0) + "|" + IntToStr(k.y0) + " elev " + IntToStr(corner));
+  if (corner < 0 || corner > 9999) log(w, IntToStr(k.x0) + "|" + IntToStr(k.y0) + " elev " + IntToStr(corner));
 }
 
-void TerrainRepair::BlendRepairedBlock(int a, int b) {
+void TerrainRepair::blendBlock(PostWork& w, int a, int b) {
   const PostBlock k = RepairBlock(a, b);
   int sum = 0, count = 0;
   for (int x = k.x0; x <= k.x3; ++x)
@@ -264,13 +275,13 @@ void TerrainRepair::BlendRepairedBlock(int a, int b) {
         ++count;
       }
   const int mean = count ? sum / count : 0;
-  if (mean > 10000 || mean < 0) fb_.log("elevation " + IntToStr(mean) + " numpoints " + IntToStr(count));
+  if (mean > 10000 || mean < 0) log(w, "elevation " + IntToStr(mean) + " numpoints " + IntToStr(count));
   if (!RampsFit(k, n0_)) return;
 
   constexpr std::array<std::array<int, 2>, 4> kSideNeighbour = {{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
   for (std::size_t s = 0; s < kBlockSides.size(); ++s)
     if (!IsRepairTile(a + kSideNeighbour[s][0], b + kSideNeighbour[s][1]))
-      finishRampedSide(kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s], ramp_), mean);
+      finishRampedSide(w, kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s], w.ramp), mean);
 
   constexpr std::array<std::array<int, 2>, 4> kCornerNeighbour = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
   for (std::size_t c = 0; c < kBlockCorners.size(); ++c)
@@ -279,14 +290,15 @@ void TerrainRepair::BlendRepairedBlock(int a, int b) {
 }
 
 // The clamp of negative ramp posts to 0, with each side's own log lines.
-void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>& posts, int blockMean) {
+void TerrainRepair::finishRampedSide(PostWork& w, BlockSide side, const std::vector<RampPost>& posts,
+                                     int blockMean) {
   if (side == BlockSide::YMinus) {
     for (const RampPost& p : posts) {
       if (p.value <= 10000 && p.value >= 0) continue;
-      fb_.log("u_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(p.value));
-      fb_.log("u_elevationdifference " + IntToStr(p.difference));
+      log(w, "u_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(p.value));
+      log(w, "u_elevationdifference " + IntToStr(p.difference));
       const int ta = p.x / 4, tb = p.y / 4;
-      fb_.log(entryOf(ta, tb) + " " + IntToStr(ta) + "|" + IntToStr(tb));
+      log(w, entryOf(ta, tb) + " " + IntToStr(ta) + "|" + IntToStr(tb));
     }
     for (const RampPost& p : posts)
       if (g_[p.x][p.y] < 0) g_[p.x][p.y] = 0;
@@ -297,18 +309,109 @@ void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>
     int16_t& v = g_[p.x][p.y];
     if (v < 0) v = 0;
     else if (v > 10000) {
-      fb_.log(std::string(prefix) + "_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(v));
-      fb_.log(std::string(prefix) + "_elevationdifference " + IntToStr(posts.back().difference));
+      log(w, std::string(prefix) + "_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(v));
+      log(w, std::string(prefix) + "_elevationdifference " + IntToStr(posts.back().difference));
     }
   }
 }
 
-void TerrainRepair::RunPass(bool firstPass) {
+bool TerrainRepair::passCannotFail(bool firstPass) const {
+  // Every id a pass may look up (centres, neighbours, the tiles named in
+  // log lines) lies in this grid; an unknown word only fails as a centre
+  // of the first pass.
+  for (const uint32_t id : t_.values())
+    if (id >= rules_.size() || rules_[id].rule == Rule::Unused) return false;
+  if (firstPass)
+    for (int a = 1; a < n2_ - 1; ++a)
+      for (int b = 1; b < n2_ - 1; ++b)
+        if (rules_[t_[a][b]].rule == Rule::UnknownWord) return false;
+  return true;
+}
+
+void TerrainRepair::RunPassInOrder(bool firstPass) {
   fb_.stagePosition(0);
   fb_.stage(n2_ - 1);
   for (int a = 0; a < n2_; ++a) {
-    for (int b = 0; b < n2_; ++b) RepairByTerrainType(a, b, firstPass);
+    for (int b = 0; b < n2_; ++b) repairPost(inOrder_, a, b, firstPass);
     fb_.stagePosition(a + 1);
+  }
+  fb_.stagePosition(0);
+}
+
+void TerrainRepair::runFirstPassInBands(int threads) {
+  // Post (a, b) must follow the posts (a - 1, b') and (a - 2, b') with
+  // b' <= b + 2, so the posts are taken in steps of u = b + 2a: each of
+  // those has a step no later than (a, b), and comes first within a step
+  // because the columns of a step go in order. The columns are cut into
+  // narrow bands, taken by the threads in order; a band does the posts of
+  // one range of steps (a outer, b inner) once the band before it has done
+  // that range, so neighbouring bands work side by side one range apart and
+  // share posts only at their borders.
+  constexpr int kSkew = 2, kBandColumns = 16, kStep = 16;
+  const int bands = (n2_ + kBandColumns - 1) / kBandColumns;
+  const int ranges = (n2_ - 1 + kSkew * (n2_ - 1)) / kStep + 1;
+  struct alignas(64) Progress {
+    std::atomic<int> ranges{0};  // step ranges done
+  };
+  std::vector<Progress> done(static_cast<std::size_t>(bands) + 1);
+  done[0].ranges = ranges;  // nothing comes before the first band
+  std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(n2_));
+  std::atomic<int> nextBand{0};
+  std::atomic<bool> failed{false};
+  // The waits are short (a band is about one range behind the one before
+  // it), so a waiting thread gives its core away rather than sleeping.
+  auto waitFor = [&](const std::atomic<int>& progress, int count) {
+    while (progress.load(std::memory_order_acquire) < count) {
+      if (failed.load(std::memory_order_relaxed)) return false;
+      std::this_thread::yield();
+    }
+    return !failed.load(std::memory_order_relaxed);
+  };
+  ForEachTask(threads, threads, [&](long long) {
+    PostWork w;
+    try {
+      for (int band; (band = nextBand.fetch_add(1)) < bands;) {
+        const int a0 = band * kBandColumns, a1 = std::min(n2_, a0 + kBandColumns);
+        std::atomic<int>& before = done[std::size_t(band)].ranges;
+        std::atomic<int>& mine = done[std::size_t(band) + 1].ranges;
+        for (int j = 0; j < ranges; ++j) {
+          const int u0 = j * kStep, u1 = u0 + kStep;
+          if (u1 > kSkew * a0 && !waitFor(before, j + 1)) return;
+          for (int a = a0; a < a1; ++a) {
+            w.lines = &lines[std::size_t(a)];
+            const int b1 = std::min(n2_, u1 - kSkew * a);
+            for (int b = std::max(0, u0 - kSkew * a); b < b1; ++b) repairPost(w, a, b, true);
+          }
+          mine.store(j + 1, std::memory_order_release);
+        }
+      }
+    } catch (...) {
+      failed = true;  // the other bands stop waiting
+      throw;
+    }
+  });
+  for (int a = 0; a < n2_; ++a) {
+    for (const std::string& line : lines[std::size_t(a)]) fb_.log(line);
+    fb_.stagePosition(a + 1);
+  }
+}
+
+void TerrainRepair::RunPass(bool firstPass, int threads) {
+  threads = WorkerThreads(threads, n2_, 16);
+  if (threads == 1 || !passCannotFail(firstPass)) return RunPassInOrder(firstPass);
+  fb_.stagePosition(0);
+  fb_.stage(n2_ - 1);
+  if (firstPass) {
+    runFirstPassInBands(threads);
+  } else {
+    // The second pass writes only constants into the blocks, reading no
+    // elevation, so its posts can run in any order.
+    ForSlices(n2_, threads, [&](long long a0, long long a1) {
+      PostWork w;
+      for (int a = int(a0); a < a1; ++a)
+        for (int b = 0; b < n2_; ++b) repairPost(w, a, b, false);
+    });
+    for (int a = 0; a < n2_; ++a) fb_.stagePosition(a + 1);
   }
   fb_.stagePosition(0);
 }
