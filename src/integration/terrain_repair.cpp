@@ -397,7 +397,10 @@ void TerrainRepair::runFirstPassInBands(int threads) {
 }
 
 void TerrainRepair::RunPass(bool firstPass, int threads) {
-  threads = WorkerThreads(threads, n2_, 16);
+  // A band waits for the one before it, so one thread that loses its core
+  // holds up all that follow; beyond a few bands that costs more than it gains.
+  constexpr int kMostBands = 8;
+  threads = std::min(WorkerThreads(threads, n2_, 16), kMostBands);
   if (threads == 1 || !passCannotFail(firstPass)) return RunPassInOrder(firstPass);
   fb_.stagePosition(0);
   fb_.stage(n2_ - 1);

@@ -321,6 +321,9 @@ NewFileBeside WriteLevelBeside(const fs::path& levelPath, const fs::path& offset
   // that is written; with skipFlatSegments an entry is skipped when the
   // segment is flat at that moment: as stored, or as the last written entry
   // left it.
+  // More writers than this only queue on the new file's lock.
+  constexpr int kMostWriters = 8;
+  threads = std::min(WorkerThreads(threads, (long long)entries), kMostWriters);
   const NormalLookup normal(n, threads);
   std::vector<uint8_t> written(entries, 0);
   NewFileBeside file = RewriteSegments(
