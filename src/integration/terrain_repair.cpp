@@ -146,7 +146,8 @@ int RingMean(const TSrtmGrid& g, const PostBlock& k) {
   return sum / 20;
 }
 
-void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view rows, int m) {
+BlockValues ReadRepairPattern(std::string_view rows) {
+  BlockValues v;
   int row = 0, column = 0;
   for (char c : rows) {
     if (c == ' ') {
@@ -154,18 +155,36 @@ void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view r
       column = 0;
       continue;
     }
-    int16_t& post = g[block.x0 + column][block.y0 + row];
+    const std::size_t i = std::size_t(4 * row + column++);
     switch (c) {
-      case 'a': post = Wrap16(m); break;
-      case 'b': post = Wrap16(m - 100); break;
-      case 'c': post = Wrap16(m - 200); break;
-      case 'd': post = Wrap16(m - 300); break;
-      case '0': post = 0; break;
-      case '1': post = 1; break;
+      case 'a': case 'b': case 'c': case 'd':
+        v.kind[i] = BlockValues::FromMean;
+        v.value[i] = int16_t(-100 * (c - 'a'));
+        v.usesMean = true;
+        break;
+      case '0': case '1':
+        v.kind[i] = BlockValues::Fixed;
+        v.value[i] = int16_t(c - '0');
+        break;
       default: break;  // '.' keeps the post
     }
-    ++column;
   }
+  return v;
+}
+
+void WriteBlockValues(TSrtmGrid& g, const PostBlock& block, const BlockValues& v, int m) {
+  for (int column = 0; column < 4; ++column) {
+    int16_t* posts = g[block.x0 + column] + block.y0;
+    for (int row = 0; row < 5; ++row) {
+      const std::size_t i = std::size_t(4 * row + column);
+      if (v.kind[i] == BlockValues::FromMean) posts[row] = Wrap16(m + v.value[i]);
+      else if (v.kind[i] == BlockValues::Fixed) posts[row] = v.value[i];
+    }
+  }
+}
+
+void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view rows, int m) {
+  WriteBlockValues(g, block, ReadRepairPattern(rows), m);
 }
 
 TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
@@ -173,6 +192,7 @@ TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
     : g_(grid), t_(textures), list_(textureList), fb_(fb), n0_(grid.width()), n2_(textures.width()) {
   if (grid.height() != n0_ || textures.height() != n2_ || 4 * n2_ > n0_)
     throw std::invalid_argument("terrain repair: the texture grid does not match the elevation grid");
+  sea_ = ReadRepairPattern(kSeaRows);
   // Classify every texture-list entry once; the rules only depend on the entry.
   rules_.resize(list_.size());
   for (std::size_t id = 0; id < list_.size(); ++id) {
@@ -185,11 +205,11 @@ TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
     const std::string_view code = TileCode(entry);
     const std::string_view word = TerrainTypeWord(entry);
     r.repairTile = IsRepairTileCode(code);
-    if ((r.pattern = FindRepairPattern(code))) r.rule = Rule::Pattern;
-    else if (IsCoast0Class(entry)) r.rule = Rule::Coast0;
+    if ((r.pattern = FindRepairPattern(code))) r.rule = Rule::Pattern, r.values = ReadRepairPattern(r.pattern->rows);
+    else if (IsCoast0Class(entry)) r.rule = Rule::Coast0, r.values = ReadRepairPattern(kRiverRows);  // 20 posts at 1
     else if (word == "HCOST") r.rule = Rule::Coast;
-    else if (word == "HCITY") r.rule = Rule::City;
-    else if (word == "HBASE") r.rule = Rule::Base;
+    else if (word == "HCITY") r.rule = Rule::City, r.values = ReadRepairPattern("aaaa aaaa aaaa aaaa aaaa");
+    else if (word == "HBASE") r.rule = Rule::Base, r.values = ReadRepairPattern("aaaa aaaa aaaa aaaa");
     else if (std::find(kUntouchedWords.begin(), kUntouchedWords.end(), word) != kUntouchedWords.end())
       r.rule = Rule::Nothing;
     else r.rule = Rule::UnknownWord;
@@ -227,26 +247,22 @@ void TerrainRepair::repairPost(PostWork& w, int a, int b, bool firstPass) {
   if (a < 1 || a > n2_ - 2 || b < 1 || b > n2_ - 2) return;
   const TileRule& r = ruleOf(a, b);
   const PostBlock block = RepairBlock(a, b);
-  // The ring mean is only read by the rules that use it.
-  auto m = [&] { return RingMean(g_, block); };
   if (!firstPass) {
-    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteRepairPattern(g_, block, kSeaRows, 0);
+    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteBlockValues(g_, block, sea_, 0);
     return;
   }
+  // The ring mean is only read by the patterns that use it.
+  auto write = [&] { WriteBlockValues(g_, block, r.values, r.values.usesMean ? RingMean(g_, block) : 0); };
   switch (r.rule) {
     case Rule::Pattern:
-      WriteRepairPattern(g_, block, r.pattern->rows, m());
+      write();
       return finishBlock(w, a, b, block, r.pattern->clamp);
     case Rule::Coast0:
-      WriteRepairPattern(g_, block, kRiverRows, 0);  // 20 posts at 1
+    case Rule::City:
+    case Rule::Base:
+      write();
       return finishBlock(w, a, b, block, true);
     case Rule::Coast:
-      return finishBlock(w, a, b, block, true);
-    case Rule::City:
-      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa aaaa", m());
-      return finishBlock(w, a, b, block, true);
-    case Rule::Base:
-      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa", m());
       return finishBlock(w, a, b, block, true);
     case Rule::Nothing:
     case Rule::Unused:

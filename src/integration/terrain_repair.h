@@ -6,6 +6,7 @@
 // level-2 posts 1 … N2 - 2 are repaired, and ramps stay inside N0.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ const RepairPattern* FindRepairPattern(std::string_view code);
 bool IsRepairTileCode(std::string_view code);
 // Writes the pattern's values into the block of level-2 post (a, b) with ring mean m.
 void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view rows, int m);
+
+// A pattern read once into what it writes at each of the 5 x 4 posts
+// (row r, column c at 4 r + c): M plus an offset, a fixed value, or nothing.
+struct BlockValues {
+  enum Kind : uint8_t { Keep, FromMean, Fixed };
+  std::array<Kind, 20> kind{};
+  std::array<int16_t, 20> value{};  // the offset to M, or the fixed value
+  bool usesMean = false;
+};
+BlockValues ReadRepairPattern(std::string_view rows);
+void WriteBlockValues(TSrtmGrid& g, const PostBlock& block, const BlockValues& values, int m);
 
 // The repair block of level-2 post (a, b): x0 = 4a + 1, y0 = 4b, 4 x 4 posts.
 PostBlock RepairBlock(int a, int b);
@@ -79,6 +91,7 @@ class TerrainRepair {
     Rule rule = Rule::Nothing;
     bool repairTile = false;
     const RepairPattern* pattern = nullptr;
+    BlockValues values;  // what the first pass writes into the block
   };
   // Where the work on one post keeps its ramp posts and puts its log lines:
   // straight into the feedback, or into the lines of its column when
@@ -104,6 +117,7 @@ class TerrainRepair {
   Feedback& fb_;
   int n0_, n2_;
   std::vector<TileRule> rules_;  // one per texture-list entry
+  BlockValues sea_;              // the sea pattern of the second pass
   PostWork inOrder_;             // the work of the calls in order
 };
 
