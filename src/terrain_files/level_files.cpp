@@ -56,12 +56,9 @@ void PutShortPostRecord(uint8_t* p, const ShortPostRecord& r) {
 
 uint8_t ElevationBandCode(int16_t e) {
   if (e <= 0) return 254;
-  if (e < 160) return 180;
-  if (e < 660) return 181;
-  if (e < 1640) return 182;
-  if (e < 3280) return 183;
-  if (e < 16400) return 184;
-  return 155;
+  if (e >= 16400) return 155;
+  // 180 … 184: one step at each band's lower bound, without a branch per band.
+  return uint8_t(180 + (e >= 160) + (e >= 660) + (e >= 1640) + (e >= 3280));
 }
 
 bool IsFlatSegment(const uint8_t* elevations, int stride) {
@@ -324,7 +321,7 @@ NewFileBeside WriteLevelBeside(const fs::path& levelPath, const fs::path& offset
   // More writers than this only queue on the new file's lock.
   constexpr int kMostWriters = 8;
   threads = std::min(WorkerThreads(threads, (long long)entries), kMostWriters);
-  const NormalLookup normal(n, threads);
+  const NormalLookup normal(n);
   std::vector<uint8_t> written(entries, 0);
   NewFileBeside file = RewriteSegments(
       source, *groups,
