@@ -78,9 +78,10 @@ class TerrainRepair {
 
   // One pass over every level-2 post, a outer and b inner, with the stage
   // bar: the grid, the log lines and the stage positions are those of the
-  // sequential pass. Runs on `threads` threads (0: every core) unless some
-  // texture id of the grid could end the run; then in order, so that the
-  // run ends exactly where the sequential pass ends it.
+  // sequential pass. Runs on `threads` threads (0: every core; at most
+  // eight, as each band waits for the one before it) unless some texture id
+  // of the grid could end the run; then in order, so that the run ends
+  // exactly where the sequential pass ends it.
   void RunPass(bool firstPass, int threads = 0);
   // The same pass, one post after the other.
   void RunPassInOrder(bool firstPass);
