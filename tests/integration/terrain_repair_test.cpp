@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -245,13 +246,13 @@ TEST_F(RepairFixture, BadTexturesEndTheRunWithTheirMessage) {
 // that ramps of neighbouring blocks overlap and out-of-range values are
 // logged all over it.
 struct RandomTheater {
-  static constexpr int kSide0 = 512, kSide2 = 128;
   std::vector<std::string> list = {"HTREE001 0 0", "HFORR225 1 0", "HSWAMA22 0 0", "HCOST00F 0 0", "HCOST79F 0 0",
                                    "HCOST012 0 0", "HCOST7A1 0 0", "HFORR001 0 0", "HCITY111 0 0", "HBASE001 0 0",
                                    "HRIVR11E 0 0", "HLAKEB8A 0 0", "HFARMD23 0 0", "HCOST73F 0 0"};
-  TSrtmGrid g{kSide0, kSide0};
-  TTextureGrid t{kSide2, kSide2};
-  explicit RandomTheater(unsigned seed) {
+  TSrtmGrid g;
+  TTextureGrid t;
+  // `side2` level-2 posts per side, four times as many level-0 posts.
+  explicit RandomTheater(unsigned seed, int side2 = 128) : g(4 * side2, 4 * side2), t(side2, side2) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<uint32_t> tile(0, uint32_t(list.size() - 1));
     std::uniform_int_distribution<int> height(-300, 12000);
@@ -268,8 +269,9 @@ std::vector<std::string> EventTexts(const RecordingFeedback& fb) {
 }
 
 TEST(RepairPasses, BandsGiveTheGridAndLogOfTheSequentialPasses) {
-  for (const unsigned seed : {1u, 2u, 3u}) {
-    const RandomTheater theater(seed);
+  // The last theater's columns do not fill its last band.
+  for (const auto& [seed, side2] : std::vector<std::pair<unsigned, int>>{{1, 128}, {2, 128}, {3, 100}}) {
+    const RandomTheater theater(seed, side2);
     TSrtmGrid expected = theater.g;
     RecordingFeedback inOrder;
     TerrainRepair sequential(expected, theater.t, theater.list, inOrder);
