@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build (and, with --tests, the tests
 # and benchmarks) need, when any of them is missing.
 set -euo pipefail
-build_pkgs=(g++ cmake ninja-build pkg-config libjpeg-dev libpng-dev libzip-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config libjpeg-dev libpng-dev libzip-dev libgdal-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev proj-bin gdal-bin zip unzip time bc python3 wine)
 pkgs=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--tests" ]]; then pkgs+=("${test_pkgs[@]}"); fi

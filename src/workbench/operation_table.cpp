@@ -3,12 +3,13 @@
 namespace tessaret {
 
 std::vector<Operation> ObjectivesOperations();  // objective list tools, city and forest builders
+std::vector<Operation> GisOperations();         // GeoTIFF exports, elevation and shoreline imports
 
 const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
-                      SrtmOperations, ObjectivesOperations})
+                      SrtmOperations, ObjectivesOperations, GisOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();

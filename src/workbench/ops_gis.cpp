@@ -1,0 +1,113 @@
+// Workbench operations of the exchange with GIS programs: georeferenced
+// exports, elevation sources of any raster form, shoreline polygons of any
+// vector form. They need GDAL; a build without it refuses them.
+#include "workbench/operation_table.h"
+#include "installer/session.h"
+#include "core/errors.h"
+#include "gis/gdal_support.h"
+#include "gis/geo_raster.h"
+#include "gis/hgt_geotiff.h"
+#include "gis/level_geotiff.h"
+#include "gis/mesh_georeference.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kGisTab = "GIS";
+
+std::filesystem::path Required(const Session& s, const Params& p, const std::string& name) {
+  if (p.text(name).empty()) throw UsageError("give --" + name + "=FILE");
+  return s.paths.native(p.text(name));
+}
+
+std::vector<ParamDecl> Centre() {
+  return {{"center-lon", ParamKind::Number, "-114", "ED_center_lon", "projection centre longitude, degrees"},
+          {"center-lat", ParamKind::Number, "39", "ED_center_lat", "projection centre latitude, degrees"}};
+}
+
+void Written(const std::filesystem::path& file, const GeoRaster& r, Feedback& fb) {
+  fb.log("GeoTIFF written: " + file.string() + " (" + IntToStr(r.width) + " x " + IntToStr(r.height) + ", " +
+         IntToStr(int64_t(r.bands.size())) + (r.bands.size() == 1 ? " band)" : " bands)"));
+}
+
+void ExportMesh(Session& s, const Params& p, Feedback& fb) {
+  RequireGdal("export-geotiff");
+  RequireMeshIdle(s);
+  const auto file = Required(s, p, "file");
+  MeshGeoreference where;
+  where.layout = ParseMeshLayout(p.text("layout"));
+  where.centreLon = p.number("center-lon");
+  where.centreLat = p.number("center-lat");
+  if (where.layout == MeshLayout::Zar2aredoda) {
+    if (!p.given("center-lon")) where.centreLon = -7.77;
+    if (!p.given("center-lat")) where.centreLat = 34.8;
+  }
+  const GeoRaster r = MeshRaster(s.mesh, where);
+  WriteGeoTiff(file, r);
+  Written(file, r, fb);
+}
+
+void ExportLevel(Session& s, const Params& p, Feedback& fb) {
+  RequireGdal("export-level-geotiff");
+  const auto file = Required(s, p, "file");
+  LevelGeoreference where;
+  where.level = p.integer("level");
+  where.size0 = p.flag("size128") ? 8192 : 4096;
+  where.centreLon = p.number("center-lon");
+  where.centreLat = p.number("center-lat");
+  // The level's north-west post is the selection's first post: the theater
+  // centre sits at selection post N/2 - 1 of the mesh it was cut from.
+  const int half = where.size0 / 2 - 1;
+  where.originX = p.given("origin-x") ? p.number("origin-x")
+                                      : s.mesh.ProjOriginX + (s.mesh.TheaterCenterPosX - half) * 250.0;
+  where.originY = p.given("origin-y") ? p.number("origin-y")
+                                      : s.mesh.ProjOriginY - (s.mesh.TheaterCenterPosY - half) * 250.0;
+  std::string level = p.text("level-file");
+  if (level.empty()) level = s.paths.TerrainDir + "THEATER.L" + IntToStr(where.level);
+  const GeoRaster r = LevelRaster(s.paths.native(level), where, fb);
+  WriteGeoTiff(file, r);
+  Written(file, r, fb);
+}
+
+void ExportTile(Session& s, const Params& p, Feedback& fb) {
+  RequireGdal("export-tile-geotiff");
+  const auto file = Required(s, p, "file");
+  const GeoRaster r = HgtRaster(Required(s, p, "tile"), fb);
+  WriteGeoTiff(file, r);
+  Written(file, r, fb);
+}
+
+std::vector<Operation> ExportOperations() {
+  auto meshParams = Centre();
+  meshParams.insert(meshParams.begin(), {"file", ParamKind::Path, "", "", "the GeoTIFF to write"});
+  meshParams.push_back({"layout", ParamKind::Text, "laea", "",
+                        "laea (the projection about the centre) or zar2aredoda (the square about the centre, "
+                        "default 34.8 N 7.77 W)"});
+  auto levelParams = Centre();
+  levelParams.insert(levelParams.begin(),
+                     {{"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
+                      {"level", ParamKind::Integer, "0", "", "the level, 0 .. 5"},
+                      {"level-file", ParamKind::Path, "", "", "the level file (default TerrainDir\\THEATER.Lk)"},
+                      {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater, else 4096"}});
+  levelParams.push_back({"origin-x", ParamKind::Number, "0", "",
+                         "projected x of the level's north-west post (default: from the loaded mesh and its centre)"});
+  levelParams.push_back({"origin-y", ParamKind::Number, "0", "", "projected y of that post"});
+  return {
+      {"export-geotiff", "", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh},
+      {"export-level-geotiff", "", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel},
+      {"export-tile-geotiff", "", "Export tile GeoTIFF", kGisTab, "Export",
+       {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
+        {"file", ParamKind::Path, "", "", "the GeoTIFF to write"}},
+       ExportTile},
+  };
+}
+
+}  // namespace
+
+std::vector<Operation> GisOperations() {
+  std::vector<Operation> all = ExportOperations();
+  return all;
+}
+
+}  // namespace tessaret
