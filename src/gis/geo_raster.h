@@ -30,7 +30,8 @@ struct GeoBand {
 
 struct GeoRaster {
   int width = 0, height = 0;
-  // Spatial reference in any form GDAL takes ("EPSG:4326", a PROJ string).
+  // Spatial reference in any form GDAL takes ("EPSG:4326", a PROJ string);
+  // empty for none.
   std::string srs;
   // The affine grid: x = g[0] + pixel g[1] + line g[2], y = g[3] + pixel g[4]
   // + line g[5], at pixel corners; unused when `controlPoints` is not empty.

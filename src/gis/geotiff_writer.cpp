@@ -72,12 +72,11 @@ void WriteBands(GDALDatasetH ds, const GeoRaster& r, const gdal::ErrorCatcher& e
 }
 
 void Georeference(GDALDatasetH ds, const GeoRaster& r, const gdal::ErrorCatcher& errors, const fs::path& path) {
-  const gdal::Srs srs = gdal::SrsFrom(r.srs);
-  const std::string wkt = gdal::WktOf(srs.get());
+  const std::string wkt = r.srs.empty() ? std::string() : gdal::WktOf(gdal::SrsFrom(r.srs).get());
   if (r.controlPoints.empty()) {
     double g[6];
     std::copy(r.geoTransform.begin(), r.geoTransform.end(), g);
-    if (GDALSetGeoTransform(ds, g) != CE_None || GDALSetProjection(ds, wkt.c_str()) != CE_None)
+    if (GDALSetGeoTransform(ds, g) != CE_None || (!wkt.empty() && GDALSetProjection(ds, wkt.c_str()) != CE_None))
       throw FileError("write", path.string(), gdal::Reason(errors, "GDAL could not store the georeferencing"));
     return;
   }

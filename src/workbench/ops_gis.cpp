@@ -4,6 +4,7 @@
 #include "workbench/operation_table.h"
 #include "installer/session.h"
 #include "core/errors.h"
+#include "gis/dem_import.h"
 #include "gis/gdal_support.h"
 #include "gis/geo_raster.h"
 #include "gis/hgt_geotiff.h"
@@ -103,10 +104,38 @@ std::vector<Operation> ExportOperations() {
   };
 }
 
+void ImportDemOp(Session& s, const Params& p, Feedback& fb) {
+  RequireGdal("import-dem");
+  if (p.text("file").empty()) throw UsageError("give --file=RASTER");
+  DemImport im;
+  im.source = p.text("file");
+  im.tileDir = p.text("tile-dir").empty() ? s.paths.SRTMPath : p.text("tile-dir");
+  im.layout = ParseTileLayout(p.text("layout"));
+  im.resampling = p.text("resampling");
+  im.sourceSrs = p.text("source-srs");
+  im.band = p.integer("band");
+  ImportDem(im, s.paths, fb);
+}
+
+std::vector<Operation> ImportOperations() {
+  return {
+      {"import-dem", "", "Import elevations", kGisTab, "Import",
+       {{"file", ParamKind::Path, "", "", "the raster: GeoTIFF, SRTM-1 tile, netCDF, any form GDAL reads"},
+        {"tile-dir", ParamKind::Path, "", "", "the tile folder (default: the SRTM folder)"},
+        {"layout", ParamKind::Text, "latitude-folders", "",
+         "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt, where project-low-mem looks)"},
+        {"resampling", ParamKind::Text, "nearest", "", "nearest, bilinear, cubic or average"},
+        {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
+        {"band", ParamKind::Integer, "1", "", "the band of elevations"}},
+       ImportDemOp},
+  };
+}
+
 }  // namespace
 
 std::vector<Operation> GisOperations() {
   std::vector<Operation> all = ExportOperations();
+  for (auto& op : ImportOperations()) all.push_back(std::move(op));
   return all;
 }
 
