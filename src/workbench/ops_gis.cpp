@@ -10,6 +10,7 @@
 #include "gis/hgt_geotiff.h"
 #include "gis/level_geotiff.h"
 #include "gis/mesh_georeference.h"
+#include "gis/shoreline_import.h"
 
 namespace tessaret {
 
@@ -128,6 +129,17 @@ std::vector<Operation> ImportOperations() {
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations"}},
        ImportDemOp},
+      {"import-shorelines", "", "Import shorelines", kGisTab, "Import",
+       {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
+        {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},
+        {"output", ParamKind::Path, "", "", "the GSHHS file to write (.b)"},
+        {"layer", ParamKind::Text, "", "", "the layer (default: the first)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireGdal("import-shorelines");
+         for (const char* name : {"file", "level-field", "output"})
+           if (p.text(name).empty()) throw UsageError(std::string("give --") + name + "=...");
+         ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer")}, s.paths, fb);
+       }},
   };
 }
 
