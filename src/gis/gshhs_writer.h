@@ -12,7 +12,8 @@ namespace tessaret {
 
 struct ShorelineRing {
   int32_t level = 1;  // 1 land, 2 lake, 3 island in a lake, 4 pond on such an island
-  std::vector<std::pair<double, double>> points;  // longitude, latitude in degrees, -180 .. 180
+  // Longitude, latitude in degrees: |lon| <= 360, |lat| <= 90.
+  std::vector<std::pair<double, double>> points;
 };
 
 // The area of a ring on the sphere of the mean earth radius, km2.

@@ -1,5 +1,7 @@
 #include "gis/shoreline_import.h"
 
+#include <cmath>
+
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
@@ -26,7 +28,13 @@ void TakeRing(OGRGeometryH ring, int level, LayerRead& read) {
   out.level = level;
   const int n = OGR_G_GetPointCount(ring);
   out.points.reserve(n);
-  for (int k = 0; k < n; ++k) out.points.emplace_back(OGR_G_GetX(ring, k), OGR_G_GetY(ring, k));
+  for (int k = 0; k < n; ++k) {
+    const double x = OGR_G_GetX(ring, k), y = OGR_G_GetY(ring, k);
+    if (!(std::fabs(x) <= 360 && std::fabs(y) <= 90))
+      throw UsageError(read.shown + ": feature " + IntToStr(read.fid) + " has a point at " + FormatGeneral(x) + ", " +
+                       FormatGeneral(y) + ", which is no longitude and latitude");
+    out.points.emplace_back(x, y);
+  }
   if (out.points.size() >= 3) read.rings.push_back(std::move(out));
 }
 

@@ -163,6 +163,10 @@ TEST(ShorelineImport, RefusalsNameTheFeatureOrTheFields) {
    {"type": "Feature", "properties": {"lvl": 7}, "geometry": {"type": "Polygon", "coordinates": [
     [[0, 0], [1, 0], [1, 1], [0, 0]]]}}]})";
   EXPECT_NE(refusal(seven, "lvl").find("feature 0 has lvl 7"), std::string::npos);
+  const std::string far = R"({"type": "FeatureCollection", "features": [
+   {"type": "Feature", "properties": {"lvl": 1}, "geometry": {"type": "Polygon", "coordinates": [
+    [[0, 0], [1e300, 0], [1, 1], [0, 0]]]}}]})";
+  EXPECT_NE(refusal(far, "lvl").find("which is no longitude and latitude"), std::string::npos);
   EXPECT_EQ(testing::ReadText(out), "old");
   EXPECT_THROW(ImportShorelines({(s.dir / "none.shp").string(), "lvl", out.string()}, s.paths, fb), FileError);
 }
