@@ -91,42 +91,49 @@ void ScatterAverage(const ScatterInput& in, TSrtmGrid& grid, Feedback& fb,
   if (!params) throw UsageError("the projection centre is not a point of the globe");
   std::vector<int64_t> sum(std::size_t(grid.width()) * grid.height(), 0);
   std::vector<int32_t> count(sum.size(), 0);
+  const int threads = Threads(in.threads);
+  const int batch = std::max(64, 64 * threads);
+  const int rows = std::max(in.rows, 0);
+  std::vector<int64_t> target(std::size_t(batch) * rows);
+  // Where post (i, j) lands: x, y and its cell.
+  auto land = [&](int i, int j, double& x, double& y) {
+    x = in.west + i / in.postsPerDegree;
+    y = in.rowsFromSouth ? in.originLat + j / in.postsPerDegree : in.originLat - j / in.postsPerDegree;
+    LambertAzimuthalForward(*params, x, y);
+    const double dy = in.rowsFromSouth ? y - in.originY : in.originY - y;
+    const auto cell = [](double v) { return std::fabs(v) < 4e18 ? Round(v) : INT64_MIN; };
+    return std::pair<int64_t, int64_t>{cell((x - in.minX) / kCellSize), cell(dy / kCellSize)};
+  };
   fb.stage(in.columns);
-  std::vector<int64_t> target(std::max(in.rows, 0));
-  for (int i = 0; i < in.columns; ++i) {
-    const int16_t* src = (*in.area)[i];
-    Parallel(Threads(in.threads), 0, in.rows, [&](int j) {
-      double x = in.west + i / in.postsPerDegree;
-      double y = in.rowsFromSouth ? in.originLat + j / in.postsPerDegree : in.originLat - j / in.postsPerDegree;
-      LambertAzimuthalForward(*params, x, y);
-      const double dy = in.rowsFromSouth ? y - in.originY : in.originY - y;
-      const double fx = (x - in.minX) / kCellSize, fy = dy / kCellSize;
-      if (!(std::fabs(fx) < 4e9 && std::fabs(fy) < 4e9)) {
-        target[j] = -1;
-        return;
+  for (int i0 = 0; i0 < in.columns; i0 += batch) {
+    const int i1 = std::min(in.columns, i0 + batch);
+    Parallel(threads, i0, i1, [&](int i) {
+      int64_t* out = &target[std::size_t(i - i0) * rows];
+      for (int j = 0; j < rows; ++j) {
+        double x, y;
+        const auto [gx, gy] = land(i, j, x, y);
+        out[j] = grid.inside(gx, gy) ? gx * grid.height() + gy : -1;
       }
-      const int64_t gx = Round(fx), gy = Round(fy);
-      target[j] = grid.inside(gx, gy) ? gx * grid.height() + gy : -1;
     });
-    for (int j = 0; j < in.rows; ++j) {
-      if (target[j] < 0) {
-        double x = in.west + i / in.postsPerDegree;
-        double y = in.rowsFromSouth ? in.originLat + j / in.postsPerDegree : in.originLat - j / in.postsPerDegree;
-        LambertAzimuthalForward(*params, x, y);
-        const double dy = in.rowsFromSouth ? y - in.originY : in.originY - y;
-        const auto cell = [](double v) { return std::fabs(v) < 4e18 ? Round(v) : INT64_MIN; };
-        fb.log("EXCEPTION(" + IntToStr(i) + "," + IntToStr(j) + ")! px " + IntToStr(cell((x - in.minX) / kCellSize)) +
-               ", py " + IntToStr(cell(dy / kCellSize)));
-        fb.log("x " + FormatGeneral(x, in.numbers) + ", y " + FormatGeneral(y, in.numbers));
-        fb.log("i " + IntToStr(i) + ", j " + IntToStr(j));
-        onStoreFailure();
-        continue;
+    for (int i = i0; i < i1; ++i) {
+      const int64_t* t = &target[std::size_t(i - i0) * rows];
+      const int16_t* src = (*in.area)[i];
+      for (int j = 0; j < rows; ++j) {
+        if (t[j] < 0) {
+          double x, y;
+          const auto [gx, gy] = land(i, j, x, y);
+          fb.log("EXCEPTION(" + IntToStr(i) + "," + IntToStr(j) + ")! px " + IntToStr(gx) + ", py " + IntToStr(gy));
+          fb.log("x " + FormatGeneral(x, in.numbers) + ", y " + FormatGeneral(y, in.numbers));
+          fb.log("i " + IntToStr(i) + ", j " + IntToStr(j));
+          onStoreFailure();
+          continue;
+        }
+        if (src[j] == kVoid) continue;
+        sum[t[j]] += src[j];
+        ++count[t[j]];
       }
-      if (src[j] == kVoid) continue;
-      sum[target[j]] += src[j];
-      ++count[target[j]];
+      fb.stagePosition(i + 1);
     }
-    fb.stagePosition(i + 1);
   }
   int16_t* cells = grid.values().data();
   for (std::size_t k = 0; k < sum.size(); ++k)
@@ -155,7 +162,9 @@ void TilePosts::fetch(std::span<const int64_t> keys, std::span<int16_t> out) {
   const int64_t stride = c.rows + 1;
   auto tileOf = [&](int64_t key, int& dc, int& dr) {
     const int col = int(key / stride), row = int(key % stride);
-    const int i = std::min(col / 1200, w - 1), j = std::min(row / 1200, h - 1);
+    // A shared edge post is taken from the eastern and the northern tile,
+    // as placing the tiles from the south and the west leaves it.
+    const int i = std::min(col / 1200, w - 1), j = row == 0 ? 0 : std::min((row - 1) / 1200, h - 1);
     dc = col - 1200 * i;
     dr = row - 1200 * j;
     return i * h + j;

@@ -47,7 +47,8 @@ class GridPosts : public PostSource {
 
 // Posts of the tiles of a box at full resolution (1200 a degree), read when
 // a batch needs them and kept while following batches do; a missing tile
-// gives 0, as the area grid holds. Values -499 .. -1 become 0.
+// gives 0, as the area grid holds. Values -499 .. -1 become 0. Where tiles
+// share an edge the eastern and the northern one give the post.
 class TilePosts : public PostSource {
  public:
   TilePosts(const Paths& paths, const AreaBox& box);

@@ -63,7 +63,12 @@ int64_t CellsUnlikeGdalwarp(const Box& b, const MeshState& mesh, int lon, int la
   const GeoRaster ours = MeshRaster(mesh, {MeshLayout::Laea, double(lon), double(lat)});
   const auto& g = ours.geoTransform;
   std::vector<std::string> vrt{"gdalbuildvrt", "-q", (b.dir / "area.vrt").string()};
-  for (const auto& e : std::filesystem::directory_iterator(b.dir / "srtm")) vrt.push_back(e.path().string());
+  // Later files win where tiles overlap: sorted by name, the northern and
+  // eastern tiles give the shared edge posts.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(b.dir / "srtm")) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  vrt.insert(vrt.end(), files.begin(), files.end());
   testing::RunTool(vrt);
   auto num = [](double v) {
     char t[64];
