@@ -46,4 +46,10 @@ struct GeoRaster {
 // UsageError without GDAL; FileError naming the path and GDAL's reason.
 void WriteGeoTiff(const std::filesystem::path& path, const GeoRaster& raster);
 
+// The world file (path with the extension ".tfw": the six numbers of the
+// grid, at the centre of the first pixel) and the ".prj" beside it (the
+// spatial reference as ESRI WKT), for programs that read no GeoTIFF tags.
+// UsageError for a raster located by control points, which has no grid.
+void WriteWorldFiles(const std::filesystem::path& path, const GeoRaster& raster);
+
 }  // namespace tessaret

@@ -3,7 +3,10 @@
 
 #include <system_error>
 
+#include <cstdio>
+
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "gis/gdal_handles.h"
 #include "gis/gdal_support.h"
 #include "gis/geo_raster.h"
@@ -118,8 +121,28 @@ void WriteGeoTiff(const fs::path& path, const GeoRaster& r) {
   if (ec) throw FileError("write", path.string(), ec.message());
   tmp.kept = true;
 }
+void WriteWorldFiles(const fs::path& path, const GeoRaster& r) {
+  if (!r.controlPoints.empty())
+    throw UsageError(path.string() + " is located by control points, not by a grid; no world file can describe it");
+  const auto& g = r.geoTransform;
+  char text[512];
+  std::snprintf(text, sizeof text, "%.10f\r\n%.10f\r\n%.10f\r\n%.10f\r\n%.10f\r\n%.10f\r\n", g[1], g[4], g[2], g[5],
+                g[0] + g[1] / 2 + g[2] / 2, g[3] + g[4] / 2 + g[5] / 2);
+  fs::path tfw = path, prj = path;
+  tfw.replace_extension(".tfw");
+  prj.replace_extension(".prj");
+  WriteFileAtomic(tfw, std::string(text));
+  const gdal::Srs srs = gdal::SrsFrom(r.srs);
+  char* wkt = nullptr;
+  const char* options[] = {"FORMAT=WKT1_ESRI", nullptr};
+  OSRExportToWktEx(srs.get(), &wkt, options);
+  const std::string esri = wkt ? wkt : "";
+  CPLFree(wkt);
+  WriteFileAtomic(prj, esri + "\r\n");
+}
 #else
 void WriteGeoTiff(const std::filesystem::path&, const GeoRaster&) { RequireGdal("writing a GeoTIFF"); }
+void WriteWorldFiles(const std::filesystem::path&, const GeoRaster&) { RequireGdal("writing a world file"); }
 #endif
 
 }  // namespace tessaret

@@ -28,7 +28,13 @@ std::vector<ParamDecl> Centre() {
           {"center-lat", ParamKind::Number, "39", "ED_center_lat", "projection centre latitude, degrees"}};
 }
 
-void Written(const std::filesystem::path& file, const GeoRaster& r, Feedback& fb) {
+// The GeoTIFF, and with --world-file its .tfw and .prj.
+void Written(const std::filesystem::path& file, const GeoRaster& r, const Params& p, Feedback& fb) {
+  WriteGeoTiff(file, r);
+  if (p.flag("world-file")) {
+    WriteWorldFiles(file, r);
+    fb.log("world file and .prj written beside it");
+  }
   fb.log("GeoTIFF written: " + file.string() + " (" + IntToStr(r.width) + " x " + IntToStr(r.height) + ", " +
          IntToStr(int64_t(r.bands.size())) + (r.bands.size() == 1 ? " band)" : " bands)"));
 }
@@ -46,8 +52,7 @@ void ExportMesh(Session& s, const Params& p, Feedback& fb) {
     if (!p.given("center-lat")) where.centreLat = 34.8;
   }
   const GeoRaster r = MeshRaster(s.mesh, where);
-  WriteGeoTiff(file, r);
-  Written(file, r, fb);
+  Written(file, r, p, fb);
 }
 
 void ExportLevel(Session& s, const Params& p, Feedback& fb) {
@@ -68,16 +73,18 @@ void ExportLevel(Session& s, const Params& p, Feedback& fb) {
   std::string level = p.text("level-file");
   if (level.empty()) level = s.paths.TerrainDir + "THEATER.L" + IntToStr(where.level);
   const GeoRaster r = LevelRaster(s.paths.native(level), where, fb);
-  WriteGeoTiff(file, r);
-  Written(file, r, fb);
+  Written(file, r, p, fb);
 }
 
 void ExportTile(Session& s, const Params& p, Feedback& fb) {
   RequireGdal("export-tile-geotiff");
   const auto file = Required(s, p, "file");
   const GeoRaster r = HgtRaster(Required(s, p, "tile"), fb);
-  WriteGeoTiff(file, r);
-  Written(file, r, fb);
+  Written(file, r, p, fb);
+}
+
+ParamDecl WorldFileParam() {
+  return {"world-file", ParamKind::Flag, "false", "", "also write a world file (.tfw) and a .prj beside it"};
 }
 
 std::vector<Operation> ExportOperations() {
@@ -86,6 +93,7 @@ std::vector<Operation> ExportOperations() {
   meshParams.push_back({"layout", ParamKind::Text, "laea", "",
                         "laea (the projection about the centre) or zar2aredoda (the square about the centre, "
                         "default 34.8 N 7.77 W)"});
+  meshParams.push_back(WorldFileParam());
   auto levelParams = Centre();
   levelParams.insert(levelParams.begin(),
                      {{"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
@@ -95,12 +103,14 @@ std::vector<Operation> ExportOperations() {
   levelParams.push_back({"origin-x", ParamKind::Number, "0", "",
                          "projected x of the level's north-west post (default: from the loaded mesh and its centre)"});
   levelParams.push_back({"origin-y", ParamKind::Number, "0", "", "projected y of that post"});
+  levelParams.push_back(WorldFileParam());
   return {
       {"export-geotiff", "", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh},
       {"export-level-geotiff", "", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel},
       {"export-tile-geotiff", "", "Export tile GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
-        {"file", ParamKind::Path, "", "", "the GeoTIFF to write"}},
+        {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
+        WorldFileParam()},
        ExportTile},
   };
 }

@@ -71,9 +71,28 @@ TEST(GeoTiffExport, MeshReadsBackWithItsValuesCornersAndProjection) {
   const std::array<double, 6> g{-12345.5 - 125, 250, 0, 67890.25 + 125, 0, -250};
   EXPECT_EQ(r.geoTransform, g);
   EXPECT_TRUE(testing::SameSpatialReference(r.wkt, LaeaDefinition(126, 35))) << r.wkt;
+  EXPECT_FALSE(testing::SameSpatialReference(r.wkt, LaeaDefinition(126, 35.5)));
+  EXPECT_FALSE(testing::SameSpatialReference(r.wkt, "+proj=laea +lat_0=35 +lon_0=126 +ellps=WGS84"));
   EXPECT_TRUE(r.hasNoData[0]);
   EXPECT_EQ(r.noData[0], -32768);
   EXPECT_EQ(r.units[0], "m");
+}
+
+// The world file gives the centre of the first pixel, the post at the
+// origin; the .prj is the same projection in ESRI's words.
+TEST(GeoTiffExport, WorldFileAndPrjDescribeTheSameGrid) {
+  REQUIRE_GDAL();
+  TempDir dir;
+  const GeoRaster r = MeshRaster(SmallMesh(), {MeshLayout::Laea, 126, 35});
+  WriteWorldFiles(dir / "mesh.tif", r);
+  EXPECT_EQ(testing::ReadText(dir / "mesh.tfw"),
+            "250.0000000000\r\n0.0000000000\r\n0.0000000000\r\n-250.0000000000\r\n-12345.5000000000\r\n"
+            "67890.2500000000\r\n");
+  EXPECT_TRUE(testing::SameSpatialReference(testing::ReadText(dir / "mesh.prj"), LaeaDefinition(126, 35)));
+  MeshState zar;
+  zar.GridWidth = zar.GridHeight = 16;
+  zar.grid.resize(17, 17, 0);
+  EXPECT_THROW(WriteWorldFiles(dir / "zar.tif", MeshRaster(zar, {MeshLayout::Zar2aredoda, -7.77, 34.8})), UsageError);
 }
 
 TEST(GeoTiffExport, AFailedExportLeavesTheOldFile) {

@@ -7,6 +7,7 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -40,15 +41,41 @@ ReadBackRaster ReadThroughGdal(const std::filesystem::path& path) {
   return r;
 }
 
+// Both read as GDAL reads any definition; the same when a few places of
+// the globe near the origin land on the same coordinates in both.
 bool SameSpatialReference(const std::string& wkt, const std::string& definition) {
-  OGRSpatialReferenceH a = OSRNewSpatialReference(wkt.c_str());
-  OGRSpatialReferenceH b = OSRNewSpatialReference(nullptr);
-  OSRSetFromUserInput(b, definition.c_str());
-  const bool same = OSRIsSame(a, b) != 0;
-  OSRDestroySpatialReference(a);
-  OSRDestroySpatialReference(b);
+  OGRSpatialReferenceH a = OSRNewSpatialReference(nullptr), b = OSRNewSpatialReference(nullptr);
+  OGRSpatialReferenceH geo = OSRNewSpatialReference(nullptr);
+  bool same = OSRSetFromUserInput(a, wkt.c_str()) == OGRERR_NONE &&
+              OSRSetFromUserInput(b, definition.c_str()) == OGRERR_NONE && OSRIsProjected(a) == OSRIsProjected(b);
+  for (auto h : {a, b, geo}) OSRSetAxisMappingStrategy(h, OAMS_TRADITIONAL_GIS_ORDER);
+  if (same) {
+    OSRCopyGeogCSFrom(geo, b);
+    OGRCoordinateTransformationH ta = OCTNewCoordinateTransformation(geo, a);
+    OGRCoordinateTransformationH tb = OCTNewCoordinateTransformation(geo, b);
+    same = ta && tb;
+    double lon0 = 0, lat0 = 0;
+    if (same) {
+      double x[1] = {0}, y[1] = {0};
+      OGRCoordinateTransformationH back = OCTNewCoordinateTransformation(b, geo);
+      if (back && OSRIsProjected(b)) OCTTransform(back, 1, x, y, nullptr);
+      if (back) OCTDestroyCoordinateTransformation(back);
+      lon0 = x[0];
+      lat0 = y[0];
+    }
+    for (double d : {0.0, 0.7, -1.3}) {
+      if (!same) break;
+      double xa[1] = {lon0 + d}, ya[1] = {lat0 - d / 2}, xb[1] = {lon0 + d}, yb[1] = {lat0 - d / 2};
+      same = OCTTransform(ta, 1, xa, ya, nullptr) && OCTTransform(tb, 1, xb, yb, nullptr) &&
+             std::fabs(xa[0] - xb[0]) < 1e-6 && std::fabs(ya[0] - yb[0]) < 1e-6;
+    }
+    if (ta) OCTDestroyCoordinateTransformation(ta);
+    if (tb) OCTDestroyCoordinateTransformation(tb);
+  }
+  for (auto h : {a, b, geo}) OSRDestroySpatialReference(h);
   return same;
 }
+
 std::pair<double, double> ControlPointLocation(const std::filesystem::path& path, double pixel, double line) {
   GDALAllRegister();
   GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
