@@ -89,7 +89,12 @@ def main():
                           b"C, Village, 1, 2, 100, 13, 10, 0\r\n"],
         "builder_inputs": [part(ocd) + part(fed) + part(xy) + regions],
         "ct_records": [u16(2) + bytes(range(81)) + bytes(81)],
+        "commit_journal": [b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\tbackupTHEATER.L0\nend\n",
+                           b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\t\nend\n"],
         "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
+        "param_values": [u16(k) + bytes([p, f]) + v for k, p, f, v in
+                         ((0, 0, 0, b"4096"), (24, 2, 0, b"-512"), (33, 1, 1, b"34,8"), (28, 12, 0, b"$100"),
+                          (40, 3, 0, b"1e999"))],
     }
     for target, files in seeds.items():
         folder = os.path.join(out, target)

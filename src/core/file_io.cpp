@@ -1,22 +1,25 @@
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <future>
-#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/commit_journal.h"
 #include "core/errors.h"
 
 namespace tessaret {
@@ -97,11 +100,128 @@ void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
   file.commit();
 }
 
-NewFileBeside::NewFileBeside(const fs::path& path) : path_(path), temporary_(path) {
-  temporary_ += ".tmp-" + std::to_string(::getpid());
-  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw FileError("create", path.string(), Reason());
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr int kTemporaryTries = 100;
+
+// The process number in a name made by CreateFileBeside; 0 when the name is
+// not one of them.
+long TemporaryOwner(const std::string& name, const std::string& target) {
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark == 0) return 0;
+  if (!target.empty() && name.compare(0, mark, target) != 0) return 0;
+  if (!target.empty() && target.size() != mark) return 0;
+  const std::string_view tail = std::string_view(name).substr(mark + kTemporaryMark.size());
+  const std::size_t dash = tail.find('-');
+  const std::string_view pid = tail.substr(0, dash), extra = dash == std::string_view::npos ? "" : tail.substr(dash + 1);
+  auto digits = [](std::string_view d) {
+    return !d.empty() && d.size() <= 9 && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(pid) || (dash != std::string_view::npos && !digits(extra))) return 0;
+  return std::stol(std::string(pid));
 }
+
+bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+void SyncFolderOf(const fs::path& path) {
+  Fd dir{::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+// rename() that never replaces an existing `to`.
+bool PlaceNew(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Test hook: with TESSARET_TEST_KILL_AFTER_RENAMES=k in the environment a
+// CommitQueue kills its own process after k of its renames, so that tests
+// can cut a change short at a known point. -1 without it.
+int KillAfterRenames() {
+  const char* v = std::getenv("TESSARET_TEST_KILL_AFTER_RENAMES");
+  if (v == nullptr || *v < '0' || *v > '9') return -1;
+  return std::atoi(v);
+}
+
+}  // namespace
+
+int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary) {
+  const std::string base = target.string() + std::string(kTemporaryMark) + std::to_string(::getpid());
+  for (int k = 0; k < kTemporaryTries; ++k) {
+    temporary = k == 0 ? base : base + "-" + std::to_string(k);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      const std::string why = Reason();
+      temporary.clear();
+      throw FileError("create", target.string(), why);
+    }
+  }
+  temporary.clear();
+  throw FileError("create", target.string(), "every name for its new file beside it is taken");
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& target) { return TemporaryOwner(name, target) != 0; }
+
+std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder) {
+  std::vector<std::string> removed;
+  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return removed;
+  struct stat st {};
+  if (::fstatat(dir.fd, kCommitJournalName, &st, AT_SYMLINK_NOFOLLOW) == 0) return removed;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  for (const std::string& name : names) {
+    const long pid = TemporaryOwner(name, {});
+    if (pid == 0 || ProcessRuns(pid)) continue;
+    if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(dir.fd, name.c_str(), 0) == 0) removed.push_back(name);
+  }
+  return removed;
+}
+
+void CopyFileNew(const fs::path& from, const fs::path& to) {
+  auto fail = [&](const std::string& why) { return FileError("copy", from.string(), "the copy " + to.string() + " could not be made: " + why); };
+  Fd in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) throw FileError("copy", from.string(), Reason());
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) throw FileError("copy", from.string(), Reason());
+  if (!S_ISREG(st.st_mode)) throw FileError("copy", from.string(), "it is not an ordinary file");
+  fs::path temporary;
+  Fd out{CreateFileBeside(to, st.st_mode & 07777, temporary)};
+  auto failRemoving = [&](const std::string& why) {
+    ::unlink(temporary.c_str());
+    return fail(why);
+  };
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw failRemoving(Reason());
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out.fd, buffer.data() + done, std::size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) throw failRemoving(w < 0 ? Reason() : "nothing was written");
+      done += w;
+    }
+  }
+  if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::fsync(out.fd) != 0) throw failRemoving(Reason());
+  if (::close(std::exchange(out.fd, -1)) != 0) throw failRemoving(Reason());
+  if (!PlaceNew(temporary, to)) throw failRemoving(Reason());
+  SyncFolderOf(to);
+}
+
+NewFileBeside::NewFileBeside(const fs::path& path) : path_(path) { fd_ = CreateFileBeside(path, 0644, temporary_); }
 
 NewFileBeside::NewFileBeside(NewFileBeside&& o) noexcept { *this = std::move(o); }
 
@@ -159,100 +279,143 @@ void NewFileBeside::flush() {
   flushed_ = true;
 }
 
-HeldFile NewFileBeside::commitHoldingTheOld() {
-  if (fd_ < 0) return {};
+void NewFileBeside::closeComplete() {
+  if (fd_ < 0) return;
   try {
     flush();
   } catch (...) {
     discard();
     throw;
   }
-  auto failClosed = [&](const char* action) {
+  if (::close(std::exchange(fd_, -1)) != 0) {
     const std::string why = Reason();
     ::unlink(temporary_.c_str());
-    throw FileError(action, path_.string(), why);
-  };
-  if (::close(std::exchange(fd_, -1)) != 0) failClosed("close");
-  HeldFile old(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));  // -1 when there is none
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) failClosed("replace");
+    throw FileError("close", path_.string(), why);
+  }
+}
+
+HeldFile NewFileBeside::commitHoldingTheOld() {
+  if (fd_ < 0) return {};
+  closeComplete();
+  HeldFile old(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));  // -1 when there is none
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    const std::string why = Reason();
+    ::unlink(temporary_.c_str());
+    throw FileError("replace", path_.string(), why);
+  }
   // Make the rename itself durable.
-  Fd dir{::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) ::fsync(dir.fd);
+  SyncFolderOf(path_);
   return old;
 }
 
 struct CommitQueue::State {
-  // A file and its flush, which runs from the moment the file is added.
+  // A file and its flush, which runs from the moment the file is added. The
+  // flush is declared last so that it is waited for before the file goes.
   struct Entry {
     std::unique_ptr<NewFileBeside> file;
+    std::string backup;
     std::future<void> flushed;
   };
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<Entry> waiting;
-  bool committing = false;
-  bool closing = false;
-  std::exception_ptr failure;
-  // Each replaced file is let go on a thread of its own while the next
-  // file is committed.
+  std::vector<Entry> entries;
+  fs::path folder;
+  int backupsMade = 0;
+  // Each replaced file is let go on a thread of its own, as its blocks are
+  // freed at its last close.
   std::vector<std::jthread> releases;
-  std::jthread worker;
 
-  void run() {
-    std::unique_lock<std::mutex> hold(lock);
-    for (;;) {
-      changed.wait(hold, [&] { return !waiting.empty() || closing; });
-      if (waiting.empty()) return;
-      Entry entry = std::move(waiting.front());
-      waiting.pop_front();
-      committing = true;
-      const bool failedBefore = bool(failure);
-      hold.unlock();
-      std::exception_ptr error;
-      try {
-        entry.flushed.get();  // the file is not touched while its flush runs
-        if (failedBefore) entry.file->discard();
-        else releases.emplace_back([old = entry.file->commitHoldingTheOld()] {});
+  // Waits for every flush; the first failure, after all have ended.
+  void waitForFlushes() {
+    std::exception_ptr failure;
+    for (Entry& e : entries) try {
+        e.flushed.get();
       } catch (...) {
-        error = std::current_exception();
+        if (!failure) failure = std::current_exception();
       }
-      hold.lock();
-      if (error && !failure) failure = error;
-      committing = false;
-      changed.notify_all();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  void commit() {
+    waitForFlushes();
+    // Once closed, the new files belong to the plan: removed on a failure
+    // before the first rename, left for the recovery after it.
+    std::vector<PendingReplace> plan;
+    std::size_t renamed = 0;
+    auto removeNewFiles = [&] {
+      for (std::size_t i = renamed; i < plan.size(); ++i) ::unlink((folder / plan[i].temporary).c_str());
+    };
+    try {
+      for (Entry& e : entries) {
+        e.file->closeComplete();
+        plan.push_back({e.file->temporary().filename().string(), e.file->path().filename().string(), e.backup});
+      }
+    } catch (...) {
+      removeNewFiles();
+      throw;
     }
+    const int killAfter = KillAfterRenames();
+    auto hook = [&] {
+      if (killAfter >= 0 && renamed == std::size_t(killAfter)) ::kill(::getpid(), SIGKILL);
+    };
+    std::optional<FolderChange> change;
+    try {
+      change.emplace(folder);
+      change->writeJournal(plan);
+    } catch (...) {
+      removeNewFiles();
+      throw;
+    }
+    try {
+      for (const PendingReplace& p : plan) backupsMade += change->makeBackup(p);
+    } catch (...) {
+      change->removeBackupsMade();
+      removeNewFiles();
+      change->removeJournal();
+      throw;
+    }
+    hook();
+    // The replaced files are let go after the last rename: freeing their
+    // blocks would hold up the renames that follow.
+    std::vector<HeldFile> replaced;
+    for (const PendingReplace& p : plan) {
+      try {
+        replaced.push_back(change->replace(p));
+      } catch (const FileError& e) {
+        throw CommitInterrupted(e.action(), e.path(),
+                                e.reason() + "; " + std::to_string(renamed) + " of the " + std::to_string(plan.size()) +
+                                    " new files are in place, and the next start puts the others in place");
+      }
+      ++renamed;
+      hook();
+    }
+    change->sync();
+    change->removeJournal();
+    for (HeldFile& old : replaced) releases.emplace_back([old = std::move(old)] {});
   }
 };
 
-CommitQueue::CommitQueue() : state_(std::make_unique<State>()) {
-  state_->worker = std::jthread([s = state_.get()] { s->run(); });
-}
+CommitQueue::CommitQueue() : state_(std::make_unique<State>()) {}
 
-CommitQueue::~CommitQueue() {
-  {
-    const std::lock_guard<std::mutex> hold(state_->lock);
-    state_->closing = true;
-  }
-  state_->changed.notify_all();
-  state_->worker.join();
-}
+CommitQueue::~CommitQueue() = default;
 
-void CommitQueue::add(NewFileBeside file) {
-  {
-    const std::lock_guard<std::mutex> hold(state_->lock);
-    if (state_->failure) std::rethrow_exception(state_->failure);  // `file` is discarded on the way out
-    auto owned = std::make_unique<NewFileBeside>(std::move(file));
-    NewFileBeside* flushing = owned.get();
-    state_->waiting.push_back({std::move(owned), std::async(std::launch::async, [flushing] { flushing->flush(); })});
-  }
-  state_->changed.notify_all();
+void CommitQueue::add(NewFileBeside file, const std::string& backupName) {
+  if (file.empty()) return;
+  const fs::path folder = file.path().parent_path();
+  if (state_->entries.empty()) state_->folder = folder;
+  else if (folder != state_->folder)
+    throw std::invalid_argument("a CommitQueue replaces files of one folder: " + file.path().string());
+  auto owned = std::make_unique<NewFileBeside>(std::move(file));
+  NewFileBeside* flushing = owned.get();
+  state_->entries.push_back(
+      {std::move(owned), backupName, std::async(std::launch::async, [flushing] { flushing->flush(); })});
 }
 
 void CommitQueue::finish() {
-  std::unique_lock<std::mutex> hold(state_->lock);
-  state_->changed.wait(hold, [&] { return state_->waiting.empty() && !state_->committing; });
-  if (state_->failure) std::rethrow_exception(state_->failure);
+  if (state_->entries.empty()) return;
+  state_->commit();
+  state_->entries.clear();
 }
+
+int CommitQueue::backupsMade() const { return state_->backupsMade; }
 
 void WriteFileAtomic(const fs::path& path, const std::string& text) {
   WriteFileAtomic(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace tessaret {
 
 namespace fs = std::filesystem;
@@ -39,6 +41,25 @@ uint64_t FileSizeOf(const fs::path& path);
 void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const fs::path& path, const std::string& text);
 
+// Creates the new file beside `target` that a whole-file write fills:
+// "name.tmp-<pid>", or "name.tmp-<pid>-<k>" when that name is taken. The
+// name is always made new (O_EXCL, O_NOFOLLOW): whatever lies there, a link
+// above all, is neither followed nor replaced. Returns the open descriptor;
+// FileError("create") with the reason.
+int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary);
+// Whether `name` is such a name, beside `target` when that is given.
+bool IsTemporaryName(const std::string& name, const std::string& target = {});
+// Removes from `folder` the new files of whole-file writes that a killed
+// run left: ordinary files of those names whose process no longer runs.
+// Links, folders and other names are left alone, and so is a folder that
+// holds a change journal (its files are still needed). Returns the names
+// removed.
+std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder);
+// Copies `from` to the new name `to`, complete and flushed or not at all,
+// with the permission bits of `from`; an existing `to` is never replaced.
+// FileError("copy") with the system's reason.
+void CopyFileNew(const fs::path& from, const fs::path& to);
+
 // An open file, closed when dropped.
 class HeldFile {
  public:
@@ -54,7 +75,7 @@ class HeldFile {
 
 // WriteFileAtomic in two steps, so that the flush of one file can overlap
 // the making of the next: the new file is written beside `path`
-// ("name.tmp-<pid>"), then commit() flushes it to disk and renames it into
+// (CreateFileBeside), then commit() flushes it to disk and renames it into
 // place. Until commit() `path` is untouched; a NewFileBeside dropped without
 // commit() removes its new file. An empty one (default-made) commits nothing.
 class NewFileBeside {
@@ -67,6 +88,7 @@ class NewFileBeside {
 
   bool empty() const { return fd_ < 0; }
   const fs::path& path() const { return path_; }
+  const fs::path& temporary() const { return temporary_; }
   // Writes `bytes` at `offset` of the new file and starts writing them out
   // to disk. May be called from several threads at once for different
   // ranges. FileError("write").
@@ -82,6 +104,10 @@ class NewFileBeside {
   // dropped: the blocks of a large file are freed at its last close, which
   // can take as long as a flush and need not hold up what comes next.
   HeldFile commitHoldingTheOld();
+  // Flushes and closes the new file and hands it over, complete, for a
+  // rename by the caller; afterwards the object is empty. On failure the new
+  // file is removed.
+  void closeComplete();
   // Removes the new file; `path` stays as it was.
   void discard();
 
@@ -91,11 +117,23 @@ class NewFileBeside {
   bool flushed_ = false;
 };
 
-// Commits new files in the order they are added, on a thread of its own;
-// each file's flush starts as soon as it is added, its rename waits for the
-// renames before it. After a failed commit the later files are discarded and the failure is
-// raised by the next add() or by finish(). Dropping the queue commits what
-// was added (each of those files is complete) and swallows failures.
+// A failure inside the renames of a CommitQueue: some files are new, the
+// rest old; the journal stays, and the next RecoverCommitJournal of the
+// folder puts the rest in place.
+class CommitInterrupted : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// Replaces a set of files of one folder all together. Each file's flush
+// starts as soon as it is added; finish() waits for them all, writes the
+// change journal (commit_journal.h), gives each old file its backup name
+// where one is asked for, renames the new files over the old ones in the
+// order they were added, and removes the journal. A failure before the
+// first rename (a write, a flush, a backup) leaves every old file as it was
+// and removes the new files and the backups made; a kill or a failure
+// between the renames is completed by the next recovery of the folder.
+// Dropping the queue without finish() changes nothing.
 class CommitQueue {
  public:
   CommitQueue();
@@ -103,9 +141,15 @@ class CommitQueue {
   CommitQueue(const CommitQueue&) = delete;
   CommitQueue& operator=(const CommitQueue&) = delete;
 
-  void add(NewFileBeside file);
-  // Waits until every file added is committed; raises the first failure.
+  // `backupName`: a name in the same folder for the file that `file`
+  // replaces, given to it unless a file of that name exists. Every file
+  // must lie in the folder of the first (std::invalid_argument).
+  void add(NewFileBeside file, const std::string& backupName = {});
+  // Puts every file in place; FileError before the first rename,
+  // CommitInterrupted after it.
   void finish();
+  // How many backups finish() made.
+  int backupsMade() const;
 
  private:
   struct State;

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <thread>
 
+#include "installer/backups.h"
 #include "installer/external_tools.h"
 #include "installer/startup.h"
-#include "installer/unapply.h"
 #include "core/errors.h"
 #include "integration/integrate.h"
+#include "platform/files.h"
 
 namespace tessaret {
 
@@ -38,9 +39,19 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   if (o.SptInstall) fb.log("sptinstall");
   if (o.TexCompress) fb.log("texcompress");
   fb.overall(overallMax);
-  // Unapply needs the theater as it was before the first Apply, before the
-  // texture pack or the terrain builder change any of it.
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  const Paths& paths = session.paths;
+  if (!DirectoryExists(paths.native(paths.TerrainDir))) {
+    const std::string text = "ERROR: " + paths.F4Dir + " holds no theater: its terrain folder " + paths.TerrainDir +
+                             " does not exist. Nothing has been changed.";
+    fb.log(text);
+    fb.message(text, kAppTitle);
+    return ApplyOutcome::EarlyReturn;
+  }
+  // Unapply needs the theater as it was before Apply, before the texture
+  // pack or the terrain builder change any of it; without them the level
+  // files get their backups as they are replaced.
+  const bool toolsRun = o.BalkansUpdate || o.SptInstall || o.TexCompress;
+  if (toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::LevelFilesToo, fb);
 
   if (o.BalkansUpdate) {
     fb.log("BalkansHitiles");
@@ -59,10 +70,13 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   }
 
   fb.log("start kelm");
-  IntegrateContext ctx{session.paths, session.options, session.mesh, session.terrainTypes,
-                       session.objectives, session.numberFormat, fb, overallMax};
+  IntegrateContext ctx{session.paths, session.options, session.mesh, session.terrainTypes, session.objectives,
+                       session.numberFormat, fb, overallMax, LevelBackups::WhereMissing, toolsRun};
   ctx.objectiveSkips = &session.objectiveSkips;
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
+  // The marker stands for the backups: written only once they all exist.
+  if (!toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+  WriteInstalledMarker(paths, fb);
   FinishApply(session, fb);
   return ApplyOutcome::Finished;
 }

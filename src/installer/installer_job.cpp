@@ -3,6 +3,7 @@
 #include "installer/run_lock.h"
 #include "installer/startup.h"
 #include "installer/unapply.h"
+#include "integration/integrate.h"
 #include "platform/process.h"
 
 namespace tessaret {
@@ -46,9 +47,10 @@ int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) {
     fb.message(e.what(), kAppTitle);
     return kExitTheaterBusy;
   }
-  // Everything from here on runs with the theater to ourselves: what must
-  // see the theater before the job itself (such as finishing an interrupted
-  // commit of the level files) belongs right here.
+  // With the theater to ourselves, before anything else: a change of the
+  // level files that a killed run left half done is completed, and the
+  // leftovers of stopped runs are removed.
+  RecoverInterruptedCommit(session.paths, fb);
 
   if (job == InstallerJob::Unapply)
     return Unapply(session, fb) == UnapplyOutcome::Restored ? kExitFinished : kExitStepFailed;

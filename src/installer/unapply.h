@@ -1,22 +1,13 @@
-// Backups of the theater's terrain before the first Apply, and Unapply,
-// which puts them back.
+// Unapply, which puts the backups of the theater's terrain back.
 #pragma once
 
 #include "core/feedback.h"
 #include "core/paths.h"
+#include "installer/backups.h"
 
 namespace tessaret {
 
 struct Session;
-
-// The installation marker, in TerrainDir.
-inline constexpr const char* kInstalledMarker = "KelmInstalledDoNotDelete";
-
-// Before the first Apply on a theater (no marker in TerrainDir): copies
-// "THEATER.L0" … "THEATER.L5", the campaign save and "THEATER.MEA" to their
-// backup names where those do not exist yet, then creates the marker. With
-// the marker present nothing happens, so the first backups are kept.
-void MakeBackupsBeforeFirstApply(const Paths& paths, Feedback& fb);
 
 enum class UnapplyOutcome {
   Restored,     // every file that had a backup was restored; the marker is gone

@@ -1,10 +1,10 @@
 #include "integration/integrate.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/commit_journal.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
@@ -42,11 +43,17 @@ std::string LevelName(int k) { return std::string{'L', char('0' + k)}; }
 std::string LevelPath(const std::vector<std::string>& theater, int k) { return theater[2 * k]; }
 std::string OffsetPath(const std::vector<std::string>& theater, int k) { return theater[2 * k + 1]; }
 
-bool CanOpenForReadWrite(const fs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDWR);
-  if (fd < 0) return false;
+// Empty when the file opens for reading and writing, else the system's reason.
+std::string OpenForReadWriteFailure(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
   ::close(fd);
-  return true;
+  return {};
+}
+
+// What a stop before the first rename of a level file may truthfully say.
+std::string Unchanged(const IntegrateContext& ctx) {
+  return ctx.changedBefore ? "The level files have not been changed." : "Nothing has been changed.";
 }
 
 void Show(Feedback& fb, const std::string& text) { fb.status(text); }
@@ -63,17 +70,17 @@ void ShowAndLog(Feedback& fb, const std::string& text) {
 // multiple of 512, every offset file S_k x S_k entries, and every segment
 // inside its level file. Runs before anything is written.
 void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theater, const std::string& meshPath,
-                      uint64_t meshSize, uint32_t n0, Feedback& fb) {
+                      uint64_t meshSize, uint32_t n0, const std::string& unchanged, Feedback& fb) {
   if (n0 == 0 || n0 % kTheaterGranule != 0)
     StopRun(fb, "ERROR: " + paths.shown(meshPath) + " is a mesh of " + IntToStr(n0) + " posts per side; the theater needs a "
-                "positive multiple of 512. Nothing has been changed.");
+                "positive multiple of 512. " + unchanged);
   // Missing rows would be installed as ground at 0; a last row cut short is
   // the reader's file error.
   const uint64_t rowBytes = 2 * uint64_t(n0), body = meshSize - 8;
   if (body % rowBytes == 0 && body / rowBytes < n0)
     StopRun(fb, "ERROR: " + paths.shown(meshPath) + " holds " + IntToStr(int64_t(body / rowBytes)) + " rows of " + IntToStr(n0) +
                     " posts; a mesh of " + IntToStr(n0) + " posts per side needs " + IntToStr(n0) +
-                    " rows. Nothing has been changed.");
+                    " rows. " + unchanged);
   for (int k = 0; k < kLevelCount; ++k) {
     const uint64_t s = LevelSegments(n0, k);
     const std::string offsetPath = OffsetPath(theater, k), levelPath = LevelPath(theater, k);
@@ -82,14 +89,14 @@ void CheckTheaterFits(const Paths& paths, const std::vector<std::string>& theate
       StopRun(fb, "ERROR: " + paths.shown(offsetPath) + " holds " + IntToStr(int64_t(offsets.size())) + " bytes (" +
                       IntToStr(int64_t(offsets.size() / 4)) + " segment entries), but the mesh of " + IntToStr(n0) +
                       " posts needs " + IntToStr(int64_t(4 * s * s)) + " bytes (" + IntToStr(int64_t(s)) + " x " +
-                      IntToStr(int64_t(s)) + " entries). Nothing has been changed.");
+                      IntToStr(int64_t(s)) + " entries). " + unchanged);
     const uint64_t levelSize = FileSizeOf(paths.native(levelPath));
     for (uint64_t i = 0; i < s * s; ++i) {
       const uint64_t u = GetU32(&offsets[4 * i]);
       if (u + kSegmentBytes > levelSize)
         StopRun(fb, "ERROR: " + paths.shown(offsetPath) + " entry " + IntToStr(int64_t(i)) + " names a segment at byte " +
                         IntToStr(int64_t(u)) + ", which does not fit in " + paths.shown(levelPath) + " (" +
-                        IntToStr(int64_t(levelSize)) + " bytes). Nothing has been changed.");
+                        IntToStr(int64_t(levelSize)) + " bytes). " + unchanged);
     }
   }
 }
@@ -146,29 +153,22 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
   if (ctx.objectiveSkips) *ctx.objectiveSkips = passes.skips();
 }
 
-// Removes what a killed earlier run left in the theater's terrain folder:
-// the "<name>.tmp-<pid>" files of whole-file writes (levels, backups, the
-// marker) of processes that no longer run.
-void RemoveStaleWrites(const Paths& paths) {
-  const fs::path folder = paths.native(paths.TerrainDir);
-  for (const std::string& name : ListFiles(folder, "*.tmp-*")) {
-    const std::string pid = name.substr(name.rfind('-') + 1);
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
-    DeleteFileAt(folder / name);
-  }
-}
-
 // Level 0 from the current grid, then the five halvings; each coarser grid
-// replaces the one above as soon as it is built. Each level is flushed and
-// put in place, in level order, while the next one is made.
+// replaces the one above as soon as it is built. Each level's flush starts
+// as soon as it is made; the six are put in place together once all are on
+// disk, each old one given its backup name first where it has none.
 void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
   Feedback& fb = ctx.fb;
   const bool skipFlat = ctx.options.skipFlatSegments;
   CommitQueue commits;
+  auto backup = [&](int k) {
+    return ctx.levelBackups == LevelBackups::None ? std::string()
+                                                  : ctx.paths.native(LevelBackupPath(ctx.paths, k)).filename().string();
+  };
   Show(fb, "Writing L0 elevations and normals...");
   commits.add(WriteLevelBeside(ctx.paths.native(LevelPath(theater, 0)), ctx.paths.native(OffsetPath(theater, 0)),
-                               ctx.mesh.grid, int(n0), skipFlat, fb));
+                               ctx.mesh.grid, int(n0), skipFlat, fb),
+              backup(0));
   fb.overallStep();
   TSrtmGrid level;
   for (int k = 1; k < kLevelCount; ++k) {
@@ -180,13 +180,59 @@ void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater,
     fb.overallStep();
     Show(fb, "Writing " + LevelName(k) + " elevations and normals...");
     commits.add(WriteLevelBeside(ctx.paths.native(LevelPath(theater, k)), ctx.paths.native(OffsetPath(theater, k)),
-                                 level, int(LevelSize(n0, k)), skipFlat, fb));
+                                 level, int(LevelSize(n0, k)), skipFlat, fb),
+                backup(k));
     fb.overallStep();
   }
   commits.finish();
+  if (commits.backupsMade() > 0)
+    fb.log("Backups made of " + IntToStr(commits.backupsMade()) + " level files before they were replaced");
+}
+
+// WriteLevels, with a failure before the first rename (a full disk, a
+// backup that cannot be made) reported as what it is: no level file changed.
+void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
+  try {
+    WriteLevels(ctx, theater, n0);
+  } catch (const CommitInterrupted& e) {
+    StopRun(ctx.fb, ErrorReport(e));
+  } catch (const FileError& e) {
+    StopRun(ctx.fb, ErrorReport(e) + " " + Unchanged(ctx));
+  }
 }
 
 }  // namespace
+
+std::string LevelBackupPath(const Paths& paths, int k) { return paths.TerrainDir + "backupTHEATER.L" + IntToStr(k); }
+
+void RecoverInterruptedCommit(const Paths& paths, Feedback& fb) {
+  if (paths.TerrainDir.empty()) return;  // no theater found
+  const CommitRecovery r = RecoverCommitJournal(paths.native(paths.TerrainDir));
+  if (r.found) {
+    std::string files;
+    for (const std::string& t : r.targets) files += (files.empty() ? "" : ", ") + t;
+    const std::string total = IntToStr(int64_t(r.targets.size()));
+    fb.log("An earlier run was stopped while it replaced the level files (" + files + "): " +
+           (r.completed == 0 ? "all " + total + " were new already, and its journal has been removed."
+                             : IntToStr(r.alreadyDone) + " of " + total + " were new; the other " +
+                                   IntToStr(r.completed) + " have now been put in place from its complete new files, "
+                                   "so the theater holds that run's terrain throughout."));
+    if (r.backupsMade > 0) fb.log("Backups made of " + IntToStr(r.backupsMade) + " level files before they were replaced");
+  }
+  // Every folder that the installer or its steps write a file into.
+  std::vector<std::string> folders = {paths.TerrainDir, paths.TheaterDir, paths.TextureDir,
+                                      paths.F4Dir + "\\campaign\\save\\", paths.ExeDir + "objectives\\",
+                                      paths.ExeDir + "terrain\\"};
+  std::vector<fs::path> seen;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const fs::path native = paths.native(folder);
+    if (std::find(seen.begin(), seen.end(), native) != seen.end()) continue;
+    seen.push_back(native);
+    for (const std::string& name : RemoveLeftoverFiles(native))
+      fb.log("Removed the unfinished file " + name + " that a stopped run left in " + folder);
+  }
+}
 
 std::vector<std::string> TheaterFilePaths(const Paths& paths) {
   std::vector<std::string> out;
@@ -360,11 +406,17 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   }
 
   fb.log("Reset...");
-  for (const std::string& p : all)
-    if (!CanOpenForReadWrite(paths.native(p))) {
-      fb.message("ERROR: Theater files could not be opened. Handles might still be open!", kRunCaption);
-      return IntegrateOutcome::EarlyReturn;
-    }
+  std::string unopened;
+  for (const std::string& p : all) {
+    const std::string why = OpenForReadWriteFailure(paths.native(p));
+    if (!why.empty()) unopened += "\n" + p + " cannot be opened for reading and writing: " + why + ".";
+  }
+  if (!unopened.empty()) {
+    const std::string text = "ERROR: Theater files could not be opened. Handles might still be open!" + unopened +
+                             "\n" + Unchanged(ctx);
+    fb.message(text, kRunCaption);
+    return IntegrateOutcome::EarlyReturn;
+  }
   fb.log("FileSize...");
   for (std::size_t i = 0; i < all.size(); ++i)
     fb.log(kSizeLabels[i] + IntToStr(int64_t(FileSizeOf(paths.native(all[i])))));
@@ -377,7 +429,7 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   fb.stage(int64_t(meshBytes.size()));
   const uint32_t n0 = ReadInstallerMeshSize(meshBytes, meshPath);
   LogLevelSizes(n0, fb);
-  CheckTheaterFits(paths, theater, meshPath, meshBytes.size(), n0, fb);
+  CheckTheaterFits(paths, theater, meshPath, meshBytes.size(), n0, Unchanged(ctx), fb);
   {
     InstallerMesh loaded = ReadInstallerMeshBody(meshBytes, n0, meshPath, fb);
     meshFile.reset();  // nothing reads the mesh again
@@ -399,8 +451,7 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   }
   if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles));
 
-  RemoveStaleWrites(paths);
-  WriteLevels(ctx, theater, n0);
+  WriteLevelsAllOrNothing(ctx, theater, n0);
   fb.stagePosition(0);
   Show(fb, "Finishing...");
   fb.overallStep();

@@ -21,6 +21,8 @@ namespace tessaret {
 
 inline constexpr int kLevelCount = 6;
 
+enum class LevelBackups { None, WhereMissing };
+
 // What Integrate works on: the session's pieces it needs.
 struct IntegrateContext {
   const Paths& paths;
@@ -33,6 +35,12 @@ struct IntegrateContext {
   // The maximum of the overall bar as the Apply sequence set it; raised by 7
   // when the objective passes run.
   int64_t overallMax = 12;
+  // Whether each level file gets its backup ("backupTHEATER.L0" …) before
+  // it is first replaced, where it has none.
+  LevelBackups levelBackups = LevelBackups::None;
+  // Whether the run changed files before Integrate (external tools, a
+  // texture pack): a stop then says only that the level files are unchanged.
+  bool changedBefore = false;
   // When set, receives the objectives that the objective passes skipped.
   ObjectiveSkips* objectiveSkips = nullptr;
 };
@@ -49,6 +57,17 @@ enum class IntegrateOutcome {
 // file that does not fit the theater). No failure leaves a level file half
 // written, and every check of sizes comes before the first write.
 IntegrateOutcome Integrate(IntegrateContext& ctx);
+
+// The backup of level k, "backupTHEATER.Lk" below TerrainDir (Windows-style).
+std::string LevelBackupPath(const Paths& paths, int k);
+
+// The start of every run that writes the theater, before anything else:
+// completes a change of the level files that a killed run left between its
+// renames (its journal in TerrainDir), so that the theater is the old one or
+// the new one, then removes the new files that killed runs left in the
+// folders the installer writes. Logs what it found and did. FileError when
+// the change cannot be completed (the journal stays for another try).
+void RecoverInterruptedCommit(const Paths& paths, Feedback& fb);
 
 // The twelve theater paths, "THEATER.L0", "THEATER.O0", … "THEATER.O5",
 // below TerrainDir (Windows-style).

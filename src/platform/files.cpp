@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/errors.h"
+#include "core/file_io.h"
 #include "platform/ascii_case.h"
 
 namespace tessaret {
@@ -37,10 +39,17 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies the bytes of `in` into a new file `tmp` and flushes it to disk.
-bool CopyToTemp(int in, const fs::path& tmp, mode_t mode) {
-  Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 07777));
-  if (out.fd < 0) return false;
+// Copies the bytes of `in` into a new file beside `to` (never an existing
+// name, never through a link) and flushes it to disk; its name in `tmp`.
+bool CopyToTemp(int in, const fs::path& to, fs::path& tmp, mode_t mode) {
+  int created = -1;
+  try {
+    created = CreateFileBeside(to, mode & 07777, tmp);
+  } catch (const FileError&) {
+    tmp.clear();  // no file of ours to remove
+    return false;
+  }
+  Fd out(created);
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -63,12 +72,6 @@ bool RenameNoReplace(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(to, ec))) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-fs::path TempBeside(const fs::path& target) {
-  fs::path tmp = target;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  return tmp;
 }
 
 // '*' and '?' matching without regard to case, backtracking to the last '*'.
@@ -118,9 +121,9 @@ bool CopyFileTo(const fs::path& from, const fs::path& to, bool failIfExists) {
   if (failIfExists && fs::exists(fs::symlink_status(to, ec))) return false;
   if (fs::equivalent(from, to, ec)) return true;  // the target already holds the bytes
 
-  const fs::path tmp = TempBeside(to);
-  if (!CopyToTemp(in.fd, tmp, st.st_mode)) {
-    ::unlink(tmp.c_str());
+  fs::path tmp;
+  if (!CopyToTemp(in.fd, to, tmp, st.st_mode)) {
+    if (!tmp.empty()) ::unlink(tmp.c_str());
     return false;
   }
   const bool placed = failIfExists ? RenameNoReplace(tmp, to) : ::rename(tmp.c_str(), to.c_str()) == 0;

@@ -146,7 +146,8 @@ void RequireStandardTheater(const Paths& paths) {
 
 void FixNormals(MeshState& mesh, const Paths& paths, Feedback& fb) {
   RequireStandardTheater(paths);
-  // Each level is flushed and put in place while the next one is made.
+  // Each level's flush overlaps the making of the next; the six are put in
+  // place together.
   CommitQueue commits;
   for (int k = 0; k <= 5; ++k) commits.add(NormalFixBeside(mesh, paths, 4096 >> k, IntToStr(k), fb));
   commits.finish();

@@ -1,9 +1,20 @@
 #include "workbench/operation_table.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace tessaret {
 
 std::vector<Operation> ObjectivesOperations();  // objective list tools, city and forest builders
 std::vector<Operation> GisOperations();         // GeoTIFF exports, elevation and shoreline imports
+
+void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& entry : files) {
+    auto it = std::find_if(ops.begin(), ops.end(), [&](const Operation& op) { return op.command == entry.first; });
+    if (it == ops.end()) throw std::logic_error("no operation '" + entry.first + "' to describe");
+    it->files = entry.second;
+  }
+}
 
 const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {

@@ -17,6 +17,9 @@ namespace tessaret {
 namespace {
 
 constexpr const char* kGisTab = "GIS";
+constexpr ValueRange kLongitudes{-180, 180};
+constexpr ValueRange kLatitudes{-90, 90};
+constexpr ValueRange kMetres{-2.1e7, 2.1e7};  // a projected coordinate on the earth
 
 std::filesystem::path Required(const Session& s, const Params& p, const std::string& name) {
   if (p.text(name).empty()) throw UsageError("give --" + name + "=FILE");
@@ -24,8 +27,8 @@ std::filesystem::path Required(const Session& s, const Params& p, const std::str
 }
 
 std::vector<ParamDecl> Centre() {
-  return {{"center-lon", ParamKind::Number, "-114", "ED_center_lon", "projection centre longitude, degrees"},
-          {"center-lat", ParamKind::Number, "39", "ED_center_lat", "projection centre latitude, degrees"}};
+  return {{"center-lon", ParamKind::Number, "-114", "ED_center_lon", "projection centre longitude, degrees", kLongitudes},
+          {"center-lat", ParamKind::Number, "39", "ED_center_lat", "projection centre latitude, degrees", kLatitudes}};
 }
 
 // The GeoTIFF, and with --world-file its .tfw and .prj.
@@ -97,21 +100,23 @@ std::vector<Operation> ExportOperations() {
   auto levelParams = Centre();
   levelParams.insert(levelParams.begin(),
                      {{"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
-                      {"level", ParamKind::Integer, "0", "", "the level, 0 .. 5"},
+                      {"level", ParamKind::Integer, "0", "", "the level", ValueRange{0, 5}},
                       {"level-file", ParamKind::Path, "", "", "the level file (default TerrainDir\\THEATER.Lk)"},
                       {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater, else 4096"}});
   levelParams.push_back({"origin-x", ParamKind::Number, "0", "",
-                         "projected x of the level's north-west post (default: from the loaded mesh and its centre)"});
-  levelParams.push_back({"origin-y", ParamKind::Number, "0", "", "projected y of that post"});
+                         "projected x of the level's north-west post (default: from the loaded mesh and its centre)", kMetres});
+  levelParams.push_back({"origin-y", ParamKind::Number, "0", "", "projected y of that post", kMetres});
   levelParams.push_back(WorldFileParam());
   return {
-      {"export-geotiff", "", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh},
-      {"export-level-geotiff", "", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel},
+      {"export-geotiff", "", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh,
+       "writes --file, a GeoTIFF of the mesh in use; with --world-file also its .tfw and .prj"},
+      {"export-level-geotiff", "", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel,
+       "reads --level-file (TerrainDir + \"THEATER.Lk\") and its offset file; writes --file"},
       {"export-tile-geotiff", "", "Export tile GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
-       ExportTile},
+       ExportTile, "reads --tile; writes --file"},
   };
 }
 
@@ -137,8 +142,8 @@ std::vector<Operation> ImportOperations() {
          "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt, where project-low-mem looks)"},
         {"resampling", ParamKind::Text, "nearest", "", "nearest, bilinear, cubic or average"},
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
-        {"band", ParamKind::Integer, "1", "", "the band of elevations"}},
-       ImportDemOp},
+        {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},
+       ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)"},
       {"import-shorelines", "", "Import shorelines", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
         {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},
@@ -149,7 +154,8 @@ std::vector<Operation> ImportOperations() {
          for (const char* name : {"file", "level-field", "output"})
            if (p.text(name).empty()) throw UsageError(std::string("give --") + name + "=...");
          ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer")}, s.paths, fb);
-       }},
+       },
+       "reads --file; writes --output"},
   };
 }
 

@@ -4,6 +4,7 @@
 #include "installer/run_lock.h"
 #include "installer/session.h"
 #include "core/errors.h"
+#include "integration/integrate.h"
 #include "terrain_files/level_fixing.h"
 #include "terrain_files/raw_level1.h"
 #include "terrain_files/short_level_files.h"
@@ -39,10 +40,9 @@ void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
 }
 
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
-  const int level = params.integer("level");
-  if (level < 0 || level > 5) throw UsageError("--level takes a level from 0 to 5, not " + params.text("level"));
   const RunLock lock = TakeTheaterLock(session, fb);
-  SetLevelTexture(session.mesh, session.paths, 4096 >> level, params.text("level"), fb);
+  RecoverInterruptedCommit(session.paths, fb);  // a level change cut short is finished before this one
+  SetLevelTexture(session.mesh, session.paths, 4096 >> params.integer("level"), params.text("level"), fb);
 }
 
 }  // namespace
@@ -62,11 +62,12 @@ std::vector<Operation> LevelFilesOperations() {
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          const RunLock lock = TakeTheaterLock(s, fb);
+         RecoverInterruptedCommit(s.paths, fb);  // a level change cut short is finished before this one
          FixNormals(s.mesh, s.paths, fb);
        }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
-         "level whose texture ids all become 2 (0 … 5; 4096 posts per side at level 0)"}},
+         "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
        SetLxTexture},
   };
 }

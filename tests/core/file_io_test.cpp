@@ -1,11 +1,15 @@
 #include "core/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <span>
 #include <thread>
 
+#include "core/commit_journal.h"
 #include "core/errors.h"
 #include "fixtures/temp_dir.h"
 
@@ -89,41 +93,150 @@ TEST(FileIo, NewFileBesideReplacesTheOldOnlyOnCommit) {
   EXPECT_THROW(NewFileBeside(dir / "no-such-folder" / "x"), FileError);
 }
 
-// Files committed in the order added; after a failed commit the later files
-// are dropped and the failure comes out of finish().
-TEST(FileIo, CommitQueueCommitsInOrderAndStopsAtTheFirstFailure) {
+ino_t Inode(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_ino;
+}
+
+NewFileBeside Made(const std::filesystem::path& path, uint8_t seed) {
+  NewFileBeside f(path);
+  f.writeAt(0, Bytes(5000, seed));
+  return f;
+}
+
+// All the files of a queue change together: each old file keeps its bytes
+// under its backup name (the same file, not a copy), an existing backup
+// stays, and nothing else is left in the folder.
+TEST(FileIo, CommitQueueReplacesEveryFileAndLinksTheOldOnesAsBackups) {
   TempDir dir;
-  std::filesystem::create_directory(dir / "B");  // a folder with content: its commit fails
+  for (const char* name : {"A", "B", "C"}) testing::WriteText(dir / name, std::string("old ") + name);
+  testing::WriteText(dir / "backupC", "the first backup of C");
+  const ino_t oldA = Inode(dir / "A");
+  CommitQueue queue;
+  queue.add(Made(dir / "A", 1), "backupA");
+  queue.add(Made(dir / "B", 2), "backupB");
+  queue.add(Made(dir / "C", 3), "backupC");
+  queue.finish();
+  EXPECT_EQ(queue.backupsMade(), 2);
+  for (uint8_t k = 0; k < 3; ++k) EXPECT_EQ(testing::ReadBytes(dir / std::string(1, char('A' + k))), Bytes(5000, uint8_t(k + 1)));
+  EXPECT_EQ(testing::ReadText(dir / "backupA"), "old A");
+  EXPECT_EQ(Inode(dir / "backupA"), oldA);
+  EXPECT_EQ(testing::ReadText(dir / "backupB"), "old B");
+  EXPECT_EQ(testing::ReadText(dir / "backupC"), "the first backup of C");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A", "B", "C", "backupA", "backupB", "backupC"}));
+  EXPECT_THROW(queue.add(Made(dir.path() / "sub" / "D", 4)), std::exception) << "one folder per queue";
+}
+
+// Before the first rename, a failure leaves every old file, and takes away
+// the new files and the backups made; a queue dropped unfinished changes
+// nothing either.
+TEST(FileIo, CommitQueueChangesNothingWhenItFailsBeforeTheFirstRename) {
+  TempDir dir;
+  testing::WriteText(dir / "A", "old A");
+  std::filesystem::create_directory(dir / "B");  // no backup can be made of a folder
   testing::WriteText(dir / "B" / "inside", "x");
-  testing::WriteText(dir / "C", "old C");
-  auto made = [&](const std::string& name, uint8_t seed) {
-    NewFileBeside f(dir / name);
-    f.writeAt(0, Bytes(5000, seed));
-    return f;
-  };
   {
     CommitQueue queue;
-    queue.add(made("A", 1));
-    queue.add(made("B", 2));
-    queue.add(made("C", 3));
+    queue.add(Made(dir / "A", 1), "backupA");
+    queue.add(Made(dir / "B", 2), "backupB");
     try {
       queue.finish();
-      ADD_FAILURE() << "the commit of B did not fail";
+      ADD_FAILURE() << "the backup of the folder B did not fail";
     } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), (dir / "B").string());
+      EXPECT_EQ(dynamic_cast<const CommitInterrupted*>(&e), nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find("not an ordinary file"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(queue.add(made("D", 4)), FileError) << "nothing is taken after a failure";
   }
-  EXPECT_EQ(testing::ReadBytes(dir / "A"), Bytes(5000, 1));
-  EXPECT_EQ(testing::ReadText(dir / "C"), "old C");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(testing::ReadText(dir / "A"), "old A");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A", "B"}));
+  {
+    CommitQueue dropped;
+    dropped.add(Made(dir / "A", 1));
+  }
+  EXPECT_EQ(testing::ReadText(dir / "A"), "old A");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A", "B"}));
+}
 
-  {  // dropped without finish(): what was added is committed all the same
-    CommitQueue queue;
-    for (uint8_t k = 0; k < 4; ++k) queue.add(made("E" + std::to_string(k), uint8_t(10 + k)));
+// A rename that fails after others ran: the journal stays, and the recovery
+// puts the rest in place once the cause is gone.
+TEST(FileIo, CommitQueueInterruptedBetweenRenamesIsCompletedByTheRecovery) {
+  TempDir dir;
+  testing::WriteText(dir / "A", "old A");
+  std::filesystem::create_directory(dir / "B");  // a folder with content: the rename over it fails
+  testing::WriteText(dir / "B" / "inside", "x");
+  testing::WriteText(dir / "C", "old C");
+  CommitQueue queue;
+  queue.add(Made(dir / "A", 1));
+  queue.add(Made(dir / "B", 2));
+  queue.add(Made(dir / "C", 3));
+  EXPECT_THROW(queue.finish(), CommitInterrupted);
+  EXPECT_EQ(testing::ReadBytes(dir / "A"), Bytes(5000, 1));
+  EXPECT_TRUE(std::filesystem::exists(dir / kCommitJournalName));
+  EXPECT_THROW(RecoverCommitJournal(dir.path()), FileError) << "the folder is still in the way";
+  EXPECT_EQ(RemoveLeftoverFiles(dir.path()), std::vector<std::string>{}) << "the new files are still needed";
+
+  std::filesystem::remove_all(dir / "B");
+  const CommitRecovery r = RecoverCommitJournal(dir.path());
+  EXPECT_TRUE(r.found);
+  EXPECT_EQ(r.alreadyDone, 1);
+  EXPECT_EQ(r.completed, 2);
+  for (uint8_t k = 0; k < 3; ++k) EXPECT_EQ(testing::ReadBytes(dir / std::string(1, char('A' + k))), Bytes(5000, uint8_t(k + 1)));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_FALSE(RecoverCommitJournal(dir.path()).found);
+}
+
+// A link planted at the name of a new file is neither followed nor
+// replaced: the file it points to keeps its bytes, and the target becomes
+// an ordinary file.
+TEST(FileIo, NewFilesNeverFollowALinkAtTheirName) {
+  TempDir dir;
+  testing::WriteText(dir / "outside", "not ours");
+  const std::string pid = std::to_string(::getpid());
+  std::filesystem::create_symlink(dir / "outside", dir / ("THEATER.L3.tmp-" + pid));
+  std::filesystem::create_symlink(dir / "outside", dir / ("backupTHEATER.L3.tmp-" + pid));
+  testing::WriteText(dir / "THEATER.L3", "old level");
+
+  WriteFileAtomic(dir / "THEATER.L3", std::string("new level"));
+  CopyFileNew(dir / "THEATER.L3", dir / "backupTHEATER.L3");
+  EXPECT_EQ(testing::ReadText(dir / "outside"), "not ours");
+  for (const char* name : {"THEATER.L3", "backupTHEATER.L3"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
+    EXPECT_EQ(testing::ReadText(dir / name), "new level") << name;
   }
-  for (uint8_t k = 0; k < 4; ++k) EXPECT_EQ(testing::ReadBytes(dir / ("E" + std::to_string(k))), Bytes(5000, uint8_t(10 + k)));
-  EXPECT_EQ(Names(dir).size(), 7u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ("THEATER.L3.tmp-" + pid)));
+  EXPECT_THROW(CopyFileNew(dir / "THEATER.L3", dir / "backupTHEATER.L3"), FileError) << "an existing copy stays";
+}
+
+// A process number that no longer runs.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(FileIo, LeftoversOfEndedRunsAreRemovedAndNothingElse) {
+  TempDir dir;
+  const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
+  testing::WriteText(dir / "outside", "not ours");
+  const std::vector<std::string> leftovers = {"THEATER.L0.tmp-" + dead, "backupKOREA.THR.tmp-" + dead + "-2"};
+  const std::vector<std::string> kept = {"THEATER.L1.tmp-" + alive, "THEATER.L2.tmp-x" + dead, "THEATER.L4.tmp-" + dead + "-",
+                                         ".tmp-" + dead, "THEATER.L5", "outside"};
+  for (const auto& name : leftovers) testing::WriteText(dir / name, "left");
+  for (const auto& name : kept) testing::WriteText(dir / name, "kept");
+  std::filesystem::create_symlink(dir / "outside", dir / ("link.tmp-" + dead));
+  std::filesystem::create_directory(dir / ("folder.tmp-" + dead));
+
+  std::vector<std::string> removed = RemoveLeftoverFiles(dir.path());
+  std::sort(removed.begin(), removed.end());
+  std::vector<std::string> expected = leftovers;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ("link.tmp-" + dead)));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / ("folder.tmp-" + dead)));
+  EXPECT_EQ(testing::ReadText(dir / "outside"), "kept");
 }
 
 TEST(FileIo, MappedFileHoldsTheBytes) {

@@ -95,8 +95,9 @@ TEST_F(DemoApply, ApplyRewritesEveryLevelKeepsTheFirstBackupsAndUnapplyRestores)
   ASSERT_EQ(Apply({"-texfix"}, fb), ApplyOutcome::Finished);
   const std::vector<std::string> lines = fb.logFrom("not ZOV");
   ASSERT_GE(lines.size(), 10u);
-  // The backups come first, before any tool or the merge changes the theater.
-  EXPECT_EQ(lines[1].rfind("Backup made: ", 0), 0u) << lines[1];
+  // The level files get their backups as they are replaced, by a new name
+  // for each old file.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Backups made of 6 level files before they were replaced"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "start kelm"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Integrate"), lines.end());
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
@@ -131,7 +132,11 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
   fs::rename(demo.terrainDir / "THEATER.O3", dir / "O3");
   RecordingFeedback fb;
   EXPECT_EQ(Apply({}, fb), ApplyOutcome::EarlyReturn);
-  EXPECT_EQ(fb.messages().back(), "ERROR: Theater files could not be opened. Handles might still be open!");
+  EXPECT_EQ(fb.messages().back(),
+            "ERROR: Theater files could not be opened. Handles might still be open!\n"
+            "C:\\Falcon4\\balkans\\terrdata\\terrain\\THEATER.O3 cannot be opened for reading and writing: No such file "
+            "or directory.\nNothing has been changed.");
+  EXPECT_FALSE(fs::exists(demo.terrainDir / kInstalledMarker)) << "no backup was made, so no marker either";
   fs::rename(dir / "O3", demo.terrainDir / "THEATER.O3");
 
   // A mesh cut short: the generic error report, nothing changed.
@@ -184,6 +189,38 @@ TEST_F(DemoApply, SkippedObjectivesAreSummedUpAtTheEndOfAnInstalledRun) {
   EXPECT_TRUE(plain.messages().empty());
 }
 
+// A level file missing at the first Apply: the run stops early, without
+// backups or marker; once the file is back, the next Apply backs up every
+// level file before it replaces it, and then writes the marker.
+TEST_F(DemoApply, ALevelFileMissingAtTheFirstApplyGetsItsBackupOnceItIsBack) {
+  fs::rename(level(3), dir / "L3");
+  RecordingFeedback first;
+  EXPECT_EQ(Apply({}, first), ApplyOutcome::EarlyReturn);
+  EXPECT_FALSE(fs::exists(demo.terrainDir / kInstalledMarker));
+  for (int k = 0; k < 6; ++k) EXPECT_FALSE(fs::exists(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k)))) << k;
+
+  fs::rename(dir / "L3", level(3));
+  RecordingFeedback second;
+  EXPECT_EQ(Apply({}, second), ApplyOutcome::Finished);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k))), original[k]) << k;
+  EXPECT_TRUE(fs::exists(demo.terrainDir / kInstalledMarker));
+}
+
+// A game folder without the theater: said as it is, and nothing written.
+TEST_F(DemoApply, AGameFolderWithoutATheaterIsReportedAsSuch) {
+  RecordingFeedback fb;
+  Session s = StartedSession({}, fb);
+  s.paths.F4Dir = "C:\\";
+  s.paths.deriveTheaterPaths();
+  const std::string terrain = s.paths.TerrainDir;
+  EXPECT_EQ(RunApply(s, fb), ApplyOutcome::EarlyReturn);
+  EXPECT_EQ(fb.messages().back(),
+            "ERROR: C:\\ holds no theater: its terrain folder " + terrain + " does not exist. Nothing has been changed.");
+  EXPECT_FALSE(fs::exists(demo.prefix / "drive_c" / "balkans"));
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(level(k)), original[k]) << k;
+}
+
 TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) {
   // The demo ships no terrain builder: starting it fails, termination is
   // requested, and Apply still runs to its end, which names the failed step.
@@ -195,7 +232,12 @@ TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) 
   EXPECT_EQ(fb.messages().back(),
             "Requested steps that failed: -sptinstall (sptinstall.exe could not be started).");
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
-  for (int k = 0; k < 6; ++k) EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NE(ReadBytes(level(k)), original[k]) << k;
+    // With external tools, which may change level files, the backups are
+    // copies made before they run.
+    EXPECT_EQ(ReadBytes(demo.terrainDir / ("backupTHEATER.L" + std::to_string(k))), original[k]) << k;
+  }
 
   RecordingFeedback plain;
   Session t = StartedSession({}, plain);

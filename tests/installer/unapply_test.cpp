@@ -3,14 +3,18 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "installer/session.h"
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
 #include "platform/drive_map.h"
@@ -55,6 +59,16 @@ class UnapplyTest : public ::testing::Test {
     for (const fs::path& f : files) WriteBytes(f, Bytes(tag + " " + f.filename().string()));
   }
 
+  // The backups as an Apply with external tools makes them, then the marker.
+  void BackUpAsApplyDoes() {
+    CopyBackupsWhereMissing(session.paths, BackupCopies::LevelFilesToo, fb);
+    WriteInstalledMarker(session.paths, fb);
+  }
+
+  bool Logged(const std::string& line) const {
+    return std::find(fb.logLines().begin(), fb.logLines().end(), line) != fb.logLines().end();
+  }
+
   void WriteOffsets() {
     for (int k = 0; k <= 5; ++k) WriteBytes(terrain / ("THEATER.O" + std::to_string(k)), Bytes("offsets " + std::to_string(k)));
   }
@@ -71,14 +85,14 @@ TEST_F(UnapplyTest, RestoresTheFirstBackupsByteForByteAndASecondUnapplyChangesNo
   WriteBytes(tmp.path() / "game" / "installer-file.bin", Bytes("not ours to touch"));
   const auto before = Snapshot(tmp.path());
 
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
   EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.L3"), Bytes("original THEATER.L3"));
   EXPECT_EQ(ReadBytes(save / "backupKOREA.THR"), Bytes("original KOREA.THR"));
 
   // Two Applies: the second must keep the backups of the first.
   WriteAll(Restored(), "applied once");
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   WriteAll(Restored(), "applied twice");
   EXPECT_EQ(ReadBytes(terrain / "backupTHEATER.MEA"), Bytes("original THEATER.MEA"));
 
@@ -182,7 +196,7 @@ TEST_F(UnapplyTest, BackupsSkipMissingFilesAndKeepBackupsThatAlreadyExist) {
   WriteBytes(save / "backupKOREA.THR", Bytes("the player's own backup"));
   WriteBytes(save / "KOREA.THR", Bytes("current save"));
   // THEATER.MEA is missing.
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   EXPECT_EQ(ReadBytes(save / "backupKOREA.THR"), Bytes("the player's own backup"));
   EXPECT_FALSE(fs::exists(terrain / "backupTHEATER.MEA"));
   EXPECT_TRUE(fs::exists(terrain / "backupTHEATER.L0"));
@@ -193,18 +207,52 @@ TEST_F(UnapplyTest, FilesOfAnotherCaseAreBackedUpAndRestoredUnderTheirOwnNames) 
   session.paths.resolver = std::make_shared<DriveMap>();
   WriteAll(Restored(/*lowerCase=*/true), "original");
   const auto before = Snapshot(tmp.path());
-  MakeBackupsBeforeFirstApply(session.paths, fb);
+  BackUpAsApplyDoes();
   WriteAll(Restored(/*lowerCase=*/true), "applied");
   Unapply(session, fb);
   EXPECT_EQ(Snapshot(tmp.path()), before);
 }
 
-TEST_F(UnapplyTest, ABackupThatCannotBeWrittenStopsBeforeTheMarkerIsMade) {
+// A backup that cannot be written gives the system's reason and leaves
+// nothing half written (a cap on the file size stands in for a full disk).
+TEST_F(UnapplyTest, ABackupThatCannotBeWrittenGivesTheSystemsReason) {
   WriteAll(Restored(), "original");
-  // A folder in the place of a backup file: no backup there, and the copy fails.
-  fs::create_directories(terrain / "backupTHEATER.L1");
-  EXPECT_THROW(MakeBackupsBeforeFirstApply(session.paths, fb), FileError);
+  WriteBytes(save / "KOREA.THR", std::vector<uint8_t>(64 * 1024, 7));
+  const fs::path report = tmp.path() / "report";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit cap = {16 * 1024, 16 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &cap);
+    try {
+      CopyBackupsWhereMissing(session.paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+    } catch (const FileError& e) {
+      WriteBytes(report, Bytes(e.what()));
+    }
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(fs::exists(report)) << "the copy did not fail";
+  const std::string what = testing::ReadText(report);
+  EXPECT_NE(what.find("KOREA.THR"), std::string::npos) << what;
+  EXPECT_NE(what.find("backupKOREA.THR could not be made: File too large"), std::string::npos) << what;
+  for (const auto& e : fs::directory_iterator(save))
+    EXPECT_EQ(e.path().filename(), "KOREA.THR") << "left behind: " << e.path();
+}
+
+TEST_F(UnapplyTest, TheMarkerWaitsForEveryBackup) {
+  WriteAll(Restored(), "original");
+  // A folder in the place of a backup: it is kept, it is no backup, and the
+  // marker that would stand for it is not written.
+  fs::create_directories(save / "backupKOREA.THR");
+  BackUpAsApplyDoes();
+  EXPECT_TRUE(fs::is_directory(save / "backupKOREA.THR"));
   EXPECT_FALSE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
+  const std::string saveDir = session.paths.F4Dir + "\\campaign\\save\\";
+  EXPECT_TRUE(Logged(saveDir + "KOREA.THR has no backup " + saveDir + "backupKOREA.THR; KelmInstalledDoNotDelete is not written"));
+  fs::remove(save / "backupKOREA.THR");
+  BackUpAsApplyDoes();
+  EXPECT_TRUE(fs::exists(terrain / "KelmInstalledDoNotDelete"));
 }
 
 }  // namespace

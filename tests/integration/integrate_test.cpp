@@ -1,6 +1,8 @@
 #include "integration/integrate.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
+#include "fixtures/temp_dir.h"
 #include "integration/small_theater.h"
 
 namespace tessaret {
@@ -199,18 +202,83 @@ TEST(Integrate, IgnoringSharedSegmentsKeepsFlatSegments) {
   }
 }
 
-TEST(Integrate, MissingOffsetFileChangesNothing) {
+// A theater file that cannot be opened: the early return, with the file
+// and the system's reason, and no level file changed.
+TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
+  struct Case {
+    std::string name;
+    int level;  // -1: offset file 3 is missing
+    std::string reason;
+  };
+  std::vector<Case> cases = {{"missing offset file", -1, "No such file or directory"},
+                             {"folder in place of a level file", 2, "Is a directory"}};
+  if (::geteuid() != 0) cases.push_back({"read-only level file", 4, "Permission denied"});  // root may write it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallTheater th;
+    std::string file = th.paths.TerrainDir + "THEATER.O3";
+    std::vector<std::string> messages;
+    if (c.level < 0) {
+      std::filesystem::remove(th.offsetPath(3));
+      messages.push_back("Error! File missing: " + file);
+    } else if (c.reason == "Is a directory") {
+      file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
+      std::filesystem::remove(th.levelPath(c.level));
+      std::filesystem::create_directory(th.levelPath(c.level));
+      messages.push_back("Error! File missing: " + file);
+    } else {
+      file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
+      std::filesystem::permissions(th.levelPath(c.level), std::filesystem::perms::owner_read);
+    }
+    messages.push_back("ERROR: Theater files could not be opened. Handles might still be open!\n" + file +
+                       " cannot be opened for reading and writing: " + c.reason + ".\nNothing has been changed.");
+    PipelineRun run;
+    EXPECT_EQ(run(th.paths), IntegrateOutcome::EarlyReturn);
+    EXPECT_EQ(run.fb.messages(), messages);
+    EXPECT_EQ(run.fb.logLines().back(), "Reset...");
+    for (int k = 0; k < 6; ++k) {
+      if (k == c.level) continue;
+      EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]) << k;
+    }
+  }
+}
+
+// A process number that no longer runs.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// The start of a run removes what killed runs left of their new files, in
+// every folder the installer writes, and only that.
+TEST(Integrate, TheStartRemovesLeftoversOfKilledRunsFromEveryFolderItWrites) {
   SmallTheater th;
-  std::filesystem::remove(th.offsetPath(3));
-  PipelineRun run;
-  EXPECT_EQ(run(th.paths), IntegrateOutcome::EarlyReturn);
-  const std::string o3 = th.paths.TerrainDir + "THEATER.O3";
-  EXPECT_EQ(run.fb.messages(), (std::vector<std::string>{"Error! File missing: " + o3,
-                                                         "ERROR: Theater files could not be opened. Handles might "
-                                                         "still be open!"}));
-  EXPECT_NE(std::find(run.fb.logLines().begin(), run.fb.logLines().end(), "File missing: " + o3),
-            run.fb.logLines().end());
-  EXPECT_EQ(run.fb.logLines().back(), "Reset...");
+  Paths paths = th.paths;
+  paths.TextureDir = paths.F4Dir + "/texture/";
+  const std::string dead = std::to_string(EndedProcess());
+  const std::filesystem::path game = paths.F4Dir;
+  const std::vector<std::filesystem::path> leftovers = {
+      th.terrainDir() / ("THEATER.L3.tmp-" + dead), game / "campaign" / "save" / ("backupKOREA.THR.tmp-" + dead),
+      game / "texture" / ("H00001.dds.tmp-" + dead), th.exeDir() / "objectives" / ("texture.txt.tmp-" + dead)};
+  for (const auto& f : leftovers) {
+    std::filesystem::create_directories(f.parent_path());
+    testing::WriteText(f, "half written");
+  }
+  testing::WriteText(game / "outside", "not ours");
+  std::filesystem::create_symlink(game / "outside", th.terrainDir() / ("THEATER.L4.tmp-" + dead));
+  testing::WriteText(th.terrainDir() / "THEATER.L5.tmp-mine", "not ours");
+
+  RecordingFeedback fb;
+  RecoverInterruptedCommit(paths, fb);
+  for (const auto& f : leftovers) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::is_symlink(th.terrainDir() / ("THEATER.L4.tmp-" + dead)));
+  EXPECT_TRUE(std::filesystem::exists(th.terrainDir() / "THEATER.L5.tmp-mine"));
+  EXPECT_EQ(testing::ReadText(game / "outside"), "not ours");
+  EXPECT_EQ(fb.logLines().size(), leftovers.size());
+  EXPECT_EQ(fb.logLines().front(),
+            "Removed the unfinished file THEATER.L3.tmp-" + dead + " that a stopped run left in " + paths.TerrainDir);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(th.levelPath(k)), th.levels[k]);
 }
 

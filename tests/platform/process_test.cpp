@@ -112,12 +112,13 @@ TEST(Process, StopAsksTheWholeGroupToEndAndEndsAStubbornProgram) {
     const char* body;
     uint32_t status;
   } cases[] = {
-      // Ends when asked (its helper in the background goes with it). The trap
-      // is set before the helper's pid is written, so the test never stops
-      // the program before it listens.
-      {"trap 'exit 0' TERM\nsleep 30 & echo $! > helper\nwhile :; do sleep 0.05; done\n", 0},
+      // Ends when asked (its helper in the background goes with it). The
+      // helper starts before the trap is set, so it keeps the default action;
+      // its pid is written after, so the test never stops the program before
+      // it listens.
+      {"sleep 30 & h=$!\ntrap 'exit 0' TERM\necho $h > helper\nwhile :; do sleep 0.05; done\n", 0},
       // Does not listen: ended at once after the grace.
-      {"trap '' TERM\nsleep 30 & echo $! > helper\nwhile :; do sleep 0.05; done\n", 128 + SIGKILL},
+      {"sleep 30 & h=$!\ntrap '' TERM\necho $h > helper\nwhile :; do sleep 0.05; done\n", 128 + SIGKILL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -1,0 +1,95 @@
+// The journal of a change of several files in one folder. It is written and
+// flushed after every new file is complete and before the first rename, and
+// removed after the last one, so that a run killed between the renames can
+// be completed by the next: the folder then holds the old set of files or
+// the new one, never a mixture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tessaret {
+
+namespace fs = std::filesystem;
+
+class HeldFile;
+
+// The journal's name, in the folder whose files it changes.
+inline constexpr const char* kCommitJournalName = "tessaret-commit.journal";
+
+// One file of the change: its new content lies complete in `temporary`, to
+// be renamed over `target`. With a `backup` name, the old file gets that
+// name too (a hard link, or a copy) just before it is replaced, unless a
+// file of that name exists. All three are names inside the journal's folder.
+struct PendingReplace {
+  std::string temporary;
+  std::string target;
+  std::string backup;  // empty: no backup
+
+  bool operator==(const PendingReplace&) const = default;
+};
+
+// The journal's text, and its reading. The reader accepts only what the
+// writer makes: plain names (no folders, no links up), each temporary the
+// name of a new file beside its target; anything else is a FileError("read")
+// naming what is wrong, before any file is touched.
+std::string JournalText(const std::vector<PendingReplace>& entries);
+std::vector<PendingReplace> ParseJournal(std::span<const uint8_t> bytes, const std::string& path);
+
+// The steps of a change, on names relative to an open folder, so that no
+// name is followed as a link.
+class FolderChange {
+ public:
+  explicit FolderChange(const fs::path& folder);  // FileError("open")
+  ~FolderChange();
+  FolderChange(const FolderChange&) = delete;
+  FolderChange& operator=(const FolderChange&) = delete;
+
+  const fs::path& folder() const { return folder_; }
+  // Writes the journal complete and flushed, in place of any old one.
+  void writeJournal(const std::vector<PendingReplace>& entries);
+  // Gives the old file its backup name, by a hard link where the file system
+  // has them and by a copy otherwise. Nothing is done when there is no old
+  // file or the backup name is taken. FileError("back up") with the reason.
+  // Returns true when a backup was made.
+  bool makeBackup(const PendingReplace& entry);
+  // Removes the backups that makeBackup made, for a change given up before
+  // its first rename.
+  void removeBackupsMade();
+  // Renames the temporary over the target, keeping the old file open until
+  // the result is dropped (its blocks are freed at its last close).
+  // FileError("replace") with the reason.
+  HeldFile replace(const PendingReplace& entry);
+  // Whether the temporary of an entry is still there (its rename has not
+  // run); FileError("use") when the name holds something that is not an
+  // ordinary file.
+  bool pending(const PendingReplace& entry) const;
+  // Makes the renames and links durable.
+  void sync();
+  void removeJournal();
+
+ private:
+  fs::path folder_;
+  int fd_ = -1;
+  std::vector<std::string> backupsMade_;
+};
+
+// What the next start found of a change that a killed run left unfinished.
+struct CommitRecovery {
+  bool found = false;    // a journal was there
+  int completed = 0;     // files put in place now
+  int alreadyDone = 0;   // files whose rename had run before the kill
+  int backupsMade = 0;
+  std::vector<std::string> targets;  // the files of the change, in order
+};
+
+// Completes the change of a journal in `folder`, if there is one: backups
+// first, then every rename that had not run; then the journal is removed.
+// FileError when the journal cannot be read or a step fails; the journal then
+// stays for another try.
+CommitRecovery RecoverCommitJournal(const fs::path& folder);
+
+}  // namespace tessaret
