@@ -104,7 +104,8 @@ void WriteGeoTiff(const fs::path& path, const GeoRaster& r) {
   Beside tmp{fs::path(path.string() + ".tmp-" + std::to_string(::getpid()))};
   const GDALDataType type = CommonType(r);
   const bool big = uint64_t(r.width) * uint64_t(r.height) * r.bands.size() * 4 > (3ull << 30);
-  const char* options[] = {"TILED=YES", "COMPRESS=DEFLATE", big ? "BIGTIFF=YES" : "BIGTIFF=IF_SAFER", nullptr};
+  const char* options[] = {"TILED=YES", "COMPRESS=DEFLATE", "NUM_THREADS=ALL_CPUS",
+                           big ? "BIGTIFF=YES" : "BIGTIFF=IF_SAFER", nullptr};
   {
     gdal::Dataset ds(GDALCreate(driver, tmp.path.c_str(), r.width, r.height, int(r.bands.size()), type,
                                 const_cast<char**>(options)));

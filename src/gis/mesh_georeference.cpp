@@ -1,5 +1,6 @@
 #include "gis/mesh_georeference.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -26,10 +27,14 @@ std::string Degrees(double v) {
 std::vector<int16_t> RowsFromNorth(const MeshState& mesh) {
   const int w = mesh.GridWidth, h = mesh.GridHeight;
   std::vector<int16_t> out(std::size_t(w) * std::size_t(h));
-  for (int x = 0; x < w; ++x) {
-    const int16_t* col = mesh.grid[x];
-    for (int y = 0; y < h; ++y) out[std::size_t(y) * w + x] = col[y];
-  }
+  // Columns to rows in blocks, so that both sides stay in the cache.
+  constexpr int kBlock = 64;
+  for (int x0 = 0; x0 < w; x0 += kBlock)
+    for (int y0 = 0; y0 < h; y0 += kBlock)
+      for (int x = x0; x < std::min(w, x0 + kBlock); ++x) {
+        const int16_t* col = mesh.grid[x];
+        for (int y = y0; y < std::min(h, y0 + kBlock); ++y) out[std::size_t(y) * w + x] = col[y];
+      }
   return out;
 }
 
