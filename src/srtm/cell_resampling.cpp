@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -149,56 +148,67 @@ struct TilePosts::Cache {
   const Paths& paths;
   AreaBox box;
   int rows;  // 1200 h: the last post index of a column
-  std::map<int, std::shared_ptr<TSrtmGrid>> tiles;  // by tile index i * h + j; null when missing
+  int threads;
+  // By tile index i * h + j: the tile, or null when missing or not read.
+  std::vector<std::shared_ptr<TSrtmGrid>> tiles;
+  std::vector<bool> read;
 };
 
-TilePosts::TilePosts(const Paths& paths, const AreaBox& box)
-    : cache_(new Cache{paths, box, 1200 * box.heightTiles(), {}}) {}
+TilePosts::TilePosts(const Paths& paths, const AreaBox& box, int threads)
+    : cache_(new Cache{paths, box, 1200 * box.heightTiles(), Threads(threads), {}, {}}) {
+  const std::size_t n = std::size_t(box.widthTiles()) * box.heightTiles();
+  cache_->tiles.resize(n);
+  cache_->read.resize(n, false);
+}
 TilePosts::~TilePosts() = default;
 
 void TilePosts::fetch(std::span<const int64_t> keys, std::span<int16_t> out) {
   Cache& c = *cache_;
   const int w = c.box.widthTiles(), h = c.box.heightTiles();
   const int64_t stride = c.rows + 1;
+  // A shared edge post is taken from the eastern and the northern tile, as
+  // placing the tiles from the south and the west leaves it.
   auto tileOf = [&](int64_t key, int& dc, int& dr) {
     const int col = int(key / stride), row = int(key % stride);
-    // A shared edge post is taken from the eastern and the northern tile,
-    // as placing the tiles from the south and the west leaves it.
     const int i = std::min(col / 1200, w - 1), j = row == 0 ? 0 : std::min((row - 1) / 1200, h - 1);
     dc = col - 1200 * i;
     dr = row - 1200 * j;
     return i * h + j;
   };
-  // The tiles this batch needs; the others are dropped.
-  std::map<int, std::shared_ptr<TSrtmGrid>> needed;
+  // The tiles this batch needs are read; the others are dropped.
+  std::vector<bool> needed(c.tiles.size(), false);
   for (int64_t key : keys) {
     if (key < 0) continue;
     int dc, dr;
-    const int t = tileOf(key, dc, dr);
-    if (needed.count(t)) continue;
-    auto it = c.tiles.find(t);
-    if (it != c.tiles.end()) {
-      needed.emplace(t, it->second);
+    needed[tileOf(key, dc, dr)] = true;
+  }
+  for (std::size_t t = 0; t < c.tiles.size(); ++t) {
+    if (!needed[t]) {
+      c.tiles[t].reset();
+      c.read[t] = false;
       continue;
     }
-    const int lon = c.box.west + t / h, lat = c.box.north - t % h;
-    std::shared_ptr<TSrtmGrid> grid;
+    if (c.read[t]) continue;
+    const int lon = c.box.west + int(t) / h, lat = c.box.north - int(t) % h;
     if (const auto file = FindTileFile(c.paths, FlatTilePath(c.paths, lon, lat))) {
-      grid = std::make_shared<TSrtmGrid>(kHgtSize, kHgtSize, 0);
-      PlaceTileRows(*file, *grid, 0, 0, kHgtSize, kHgtSize);
+      c.tiles[t] = std::make_shared<TSrtmGrid>(kHgtSize, kHgtSize, 0);
+      PlaceTileRows(*file, *c.tiles[t], 0, 0, kHgtSize, kHgtSize);
     }
-    needed.emplace(t, std::move(grid));
+    c.read[t] = true;
   }
-  c.tiles = std::move(needed);
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (keys[k] < 0) {
-      out[k] = kVoid;
-      continue;
+  const int chunks = std::max(1, std::min(c.threads, int(keys.size() / 4096) + 1));
+  Parallel(chunks, 0, chunks, [&](int part) {
+    const std::size_t a = keys.size() * part / chunks, b = keys.size() * (part + 1) / chunks;
+    for (std::size_t k = a; k < b; ++k) {
+      if (keys[k] < 0) {
+        out[k] = kVoid;
+        continue;
+      }
+      int dc, dr;
+      const auto& tile = c.tiles[tileOf(keys[k], dc, dr)];
+      out[k] = tile ? Cleaned((*tile)[dc][dr]) : 0;
     }
-    int dc, dr;
-    const auto& tile = c.tiles[tileOf(keys[k], dc, dr)];
-    out[k] = tile ? Cleaned((*tile)[dc][dr]) : 0;
-  }
+  });
 }
 
 void ProjectNearest(const ScatterInput& in, int width, int height, PostSource& posts, TSrtmGrid& grid, Feedback& fb) {

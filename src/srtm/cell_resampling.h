@@ -46,12 +46,13 @@ class GridPosts : public PostSource {
 };
 
 // Posts of the tiles of a box at full resolution (1200 a degree), read when
-// a batch needs them and kept while following batches do; a missing tile
+// a batch needs them and kept while following batches do (the posts of a
+// batch are looked up on `threads` threads, 0: every core); a missing tile
 // gives 0, as the area grid holds. Values -499 .. -1 become 0. Where tiles
 // share an edge the eastern and the northern one give the post.
 class TilePosts : public PostSource {
  public:
-  TilePosts(const Paths& paths, const AreaBox& box);
+  TilePosts(const Paths& paths, const AreaBox& box, int threads = 0);
   ~TilePosts() override;
   void fetch(std::span<const int64_t> keys, std::span<int16_t> out) override;
 

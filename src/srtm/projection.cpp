@@ -291,7 +291,7 @@ void FillCells(const ScatterInput& in, MeshState& mesh, const ThreadProjectionSe
   full.postsPerDegree = 1200;
   full.columns = 1200 * s.box.widthTiles();
   full.rows = 1200 * s.box.heightTiles();
-  TilePosts posts(paths, s.box);
+  TilePosts posts(paths, s.box, s.threads);
   ProjectNearest(full, mesh.GridWidth, mesh.GridHeight, posts, mesh.grid, fb);
 }
 
