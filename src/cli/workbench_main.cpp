@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"
+#include "terrain_check/terrain_check.h"
 
 namespace tessaret {
 
@@ -125,6 +126,8 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
       return kExitTheaterBusy;
     } catch (const SilentAbort&) {
       return kExitError;
+    } catch (const TerrainCheckFailed&) {
+      return kExitCheckFailed;  // the report has been shown
     } catch (const std::exception& e) {
       fb.log(ErrorReport(e));
       fb.message(ErrorReport(e), op.caption);

@@ -6,6 +6,9 @@
 namespace tessaret {
 
 std::vector<Operation> ObjectivesOperations();  // objective list tools, city and forest builders
+std::vector<Operation> WorldDataOperations();   // shoreline polygons, sea fix, GLOBE/SRTM30, land use
+std::vector<Operation> CheckOperations();       // the terrain check of an installed theater
+std::vector<Operation> ViewerOperations();      // viewer, level pictures, grid editing
 std::vector<Operation> GisOperations();         // GeoTIFF exports, elevation and shoreline imports
 
 void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
@@ -20,7 +23,8 @@ const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
-                      SrtmOperations, ObjectivesOperations, GisOperations})
+                      SrtmOperations, ObjectivesOperations, CheckOperations, WorldDataOperations,
+                      ViewerOperations, GisOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();

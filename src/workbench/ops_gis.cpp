@@ -8,6 +8,7 @@
 #include "gis/gdal_support.h"
 #include "gis/geo_raster.h"
 #include "gis/hgt_geotiff.h"
+#include "gis/land_use_geotiff.h"
 #include "gis/level_geotiff.h"
 #include "gis/mesh_georeference.h"
 #include "gis/shoreline_import.h"
@@ -90,6 +91,13 @@ ParamDecl WorldFileParam() {
   return {"world-file", ParamKind::Flag, "false", "", "also write a world file (.tfw) and a .prj beside it"};
 }
 
+void ExportLandUse(Session& s, const Params& p, Feedback& fb) {
+  RequireGdal("export-land-use-geotiff");
+  const auto file = Required(s, p, "file");
+  const GeoRaster r = LandUseRaster(Required(s, p, "tile"), fb);
+  Written(file, r, p, fb);
+}
+
 std::vector<Operation> ExportOperations() {
   auto meshParams = Centre();
   meshParams.insert(meshParams.begin(), {"file", ParamKind::Path, "", "", "the GeoTIFF to write"});
@@ -117,6 +125,11 @@ std::vector<Operation> ExportOperations() {
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
        ExportTile, "reads --tile; writes --file"},
+      {"export-land-use-geotiff", "", "Export land-use GeoTIFF", kGisTab, "Export",
+       {{"tile", ParamKind::Path, "", "", "the land-use or forest tile (.fdd)"},
+        {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
+        WorldFileParam()},
+       ExportLandUse, "reads --tile; writes --file"},
   };
 }
 

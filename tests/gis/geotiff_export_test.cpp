@@ -10,6 +10,7 @@
 #include "gis/geo_raster.h"
 #include "gis/gis_test_support.h"
 #include "gis/hgt_geotiff.h"
+#include "gis/land_use_geotiff.h"
 #include "gis/level_geotiff.h"
 #include "gis/mesh_georeference.h"
 #include "srtm/hgt_fixture.h"
@@ -192,6 +193,29 @@ TEST(GeoTiffExport, TileAgreesWithGdalsOwnReadingOfIt) {
   EXPECT_EQ(back.noData[0], -32768);
   testing::WriteText(dir / "X05W071.hgt", std::string(kHgtFileBytes, '\0'));
   EXPECT_THROW(HgtRaster(dir / "X05W071.hgt", fb), UsageError);
+}
+
+// A land-use tile: 120 x 120 cells of 30 arc-seconds, row 0 on the north
+// edge; GDAL finds each cell's byte at the cell's place.
+TEST(GeoTiffExport, LandUseTileCellsLieWhereTheyCover) {
+  REQUIRE_GDAL();
+  TempDir dir;
+  std::vector<uint8_t> bytes(120 * 120);
+  for (int r = 0; r < 120; ++r)
+    for (int c = 0; c < 120; ++c) bytes[r * 120 + c] = uint8_t((c * 3 + r * 7) % 251);
+  testing::WriteBytes(dir / "S05W071.fdd", bytes);
+  RecordingFeedback fb;
+  const GeoRaster r = LandUseRaster(dir / "S05W071.fdd", fb);
+  WriteGeoTiff(dir / "land.tif", r);
+  for (const auto& [c, row] : std::vector<std::pair<int, int>>{{0, 0}, {119, 119}, {7, 100}, {64, 3}}) {
+    const double lon = -71 + (c + 0.5) / 120, lat = -4 - (row + 0.5) / 120;
+    EXPECT_EQ(testing::ValueAt(dir / "land.tif", lon, lat), (c * 3 + row * 7) % 251) << c << "," << row;
+  }
+  const auto back = testing::ReadThroughGdal(dir / "land.tif");
+  EXPECT_TRUE(testing::SameSpatialReference(back.wkt, "EPSG:4326"));
+  EXPECT_FALSE(back.hasNoData[0]);
+  testing::WriteBytes(dir / "S05W071x.fdd", std::vector<uint8_t>(100));
+  EXPECT_THROW(LandUseRaster(dir / "S05W071x.fdd", fb), FileError);
 }
 
 // A level of 16 posts a side (the level 1 of a 32-post theater): one

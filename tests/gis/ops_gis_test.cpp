@@ -60,8 +60,8 @@ TEST(GisCommands, RefusalsEndTheRunWithTheirReason) {
     rows.push_back({{"export-geotiff", "--file=" + (w.dir / "a.tif").string(), "--layout=utm"}, "no mesh layout"});
     rows.push_back({{"import-shorelines", "--file=x.shp"}, "give --level-field"});
   } else {
-    for (const char* c : {"export-geotiff", "export-level-geotiff", "export-tile-geotiff", "import-dem",
-                          "import-shorelines"})
+    for (const char* c : {"export-geotiff", "export-level-geotiff", "export-tile-geotiff", "export-land-use-geotiff",
+                          "import-dem", "import-shorelines"})
       rows.push_back({{c}, std::string(c) + " needs GDAL"});
   }
   for (const auto& row : rows) {

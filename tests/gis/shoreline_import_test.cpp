@@ -2,6 +2,7 @@
 // files, read back record by record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -12,7 +13,9 @@
 #include "gis/gis_test_support.h"
 #include "gis/gshhs_writer.h"
 #include "gis/shoreline_import.h"
+#include "core/view_state.h"
 #include "srtm/hgt_fixture.h"
+#include "worlddata/gshhs_file.h"
 
 namespace tessaret {
 namespace {
@@ -127,6 +130,46 @@ TEST(ShorelineImport, ProjectedLayerIsTakenToLongitudeAndLatitude) {
   EXPECT_NEAR(r[2].west, -1500000, 2);
 }
 
+// The shoreline loader reads the import back: the same rings (closing
+// point dropped) in its frame of longitude - 10.6, levels first 4 then 1,
+// within a level in reverse file order.
+TEST(ShorelineImport, TheShorelineLoaderReadsTheSamePolygons) {
+  REQUIRE_OGR();
+  Shapes s;
+  const auto shp = s.make(PolygonsOnly());
+  RecordingFeedback fb;
+  ImportShorelines({shp.string(), "lvl", (s.dir / "out.b").string()}, s.paths, fb);
+  ViewState view;
+  const TGshhsFile set = LoadGshhsShorelines(s.dir / "out.b", view, fb);
+  // Expected, in the loader's order: the islands (3), the lake (2), the
+  // Greenwich island and the land (1, reverse file order).
+  const std::vector<std::pair<int, std::vector<std::pair<double, double>>>> want{
+      {3, {{11, 61}, {11.1, 61}, {11.1, 61.1}}},
+      {3, {{10, 60}, {10.1, 60}, {10.1, 60.1}}},
+      {2, {{126.2, 34.2}, {126.2, 34.4}, {126.4, 34.4}}},
+      {1, {{-1.5, 50}, {2.25, 50}, {2.25, 51}}},
+      {1, {{126, 34}, {127, 34}, {127, 35}, {126, 35}}},
+  };
+  ASSERT_GE(set.Polys.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    const TGshhsPoly& p = set.Polys[k];
+    EXPECT_EQ(p.Level, want[k].first) << k;
+    ASSERT_EQ(p.Points.size(), want[k].second.size()) << k;
+    // The shapefile may have turned a ring round: find the first point.
+    std::size_t at = 0;
+    while (at < p.Points.size() && std::fabs(p.Points[at].x - (want[k].second[0].first - 10.6)) > 1e-4) ++at;
+    ASSERT_LT(at, p.Points.size()) << k;
+    const bool reversed = std::fabs(p.Points[(at + 1) % p.Points.size()].y - want[k].second[1].second) > 1e-4 ||
+                          std::fabs(p.Points[(at + 1) % p.Points.size()].x - (want[k].second[1].first - 10.6)) > 1e-4;
+    for (std::size_t i = 0; i < p.Points.size(); ++i) {
+      const std::size_t j = reversed ? (at + p.Points.size() - i) % p.Points.size() : (at + i) % p.Points.size();
+      EXPECT_NEAR(p.Points[j].x, want[k].second[i].first - 10.6, 1e-4) << k << " point " << i;
+      EXPECT_NEAR(p.Points[j].y, want[k].second[i].second, 1e-4) << k << " point " << i;
+    }
+  }
+  EXPECT_EQ(set.Polys[want.size()].Level, 0);
+}
+
 // A file of more than 34 polygons: an empty record stands at 34 (the
 // loaders pass over it), so that every polygon is loaded.
 TEST(ShorelineImport, RecordsThirtyFourAndOneHundredThirtyFourAreEmptyStandIns) {
@@ -141,6 +184,13 @@ TEST(ShorelineImport, RecordsThirtyFourAndOneHundredThirtyFourAreEmptyStandIns) 
   EXPECT_EQ(r[35].id, 34);
   EXPECT_EQ(r[141].id, 139);
   EXPECT_EQ(r[141].points[0].first, 69500000);
+  // The shoreline loader takes every one of them.
+  TempDir dir;
+  WriteFileAtomic(dir / "many.b", GshhsBytes(rings));
+  ViewState view;
+  RecordingFeedback fb;
+  const TGshhsFile set = LoadGshhsShorelines(dir / "many.b", view, fb);
+  EXPECT_EQ(std::count_if(set.Polys.begin(), set.Polys.end(), [](const TGshhsPoly& p) { return p.Level != 0; }), 140);
 }
 
 TEST(ShorelineImport, RefusalsNameTheFeatureOrTheFields) {
