@@ -61,7 +61,10 @@ std::vector<ControlPoint> ZarControlPoints(const MeshGeoreference& where, int w,
 MeshLayout ParseMeshLayout(const std::string& text) {
   if (text == "laea") return MeshLayout::Laea;
   if (text == "zar2aredoda") return MeshLayout::Zar2aredoda;
-  throw UsageError("'" + text + "' is no mesh layout; give laea (the projection of project-low-mem) or zar2aredoda");
+  if (text == "geographic") return MeshLayout::Geographic;
+  throw UsageError("'" + text +
+                   "' is no mesh layout; give laea (the projection of project-low-mem), zar2aredoda or geographic "
+                   "(the posts of create-250m)");
 }
 
 std::string LaeaDefinition(double centreLon, double centreLat) {
@@ -94,6 +97,11 @@ GeoRaster MeshRaster(const MeshState& mesh, const MeshGeoreference& where) {
     r.metadata.push_back({"TESSARET_LAYOUT", "Lambert azimuthal equal-area, sphere of radius 6370997 m, centre " +
                                                  Degrees(where.centreLon) + ", " + Degrees(where.centreLat) +
                                                  "; posts at cell centres"});
+  } else if (where.layout == MeshLayout::Geographic) {
+    constexpr double step = 1.0 / 480;
+    r.srs = "EPSG:4326";
+    r.geoTransform = {where.west - step / 2, step, 0, where.north + step / 2, 0, -step};
+    r.metadata.push_back({"TESSARET_LAYOUT", "longitude and latitude, 480 posts a degree, posts at cell centres"});
   } else {
     r.srs = "EPSG:4326";
     r.controlPoints = ZarControlPoints(where, w, h);

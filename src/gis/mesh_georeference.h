@@ -17,15 +17,19 @@ enum class MeshLayout {
   // The 8192-post square of 2048 km whose rows are parallels of latitude,
   // each spanning the degrees of longitude that make it 2048 km long.
   Zar2aredoda,
+  // No projection: posts 480 a degree of longitude and of latitude from a
+  // north-west post, as "Create 250m" cuts them from the tiles.
+  Geographic,
 };
 
 struct MeshGeoreference {
   MeshLayout layout = MeshLayout::Laea;
   double centreLon = -114;  // degrees: the projection centre, or the square's
   double centreLat = 39;
+  double west = 0, north = 0;  // Geographic: longitude and latitude of post (0, 0)
 };
 
-// "laea" or "zar2aredoda"; UsageError for any other text.
+// "laea", "zar2aredoda" or "geographic"; UsageError for any other text.
 MeshLayout ParseMeshLayout(const std::string& text);
 
 // The PROJ definition of the projection about (lon, lat).
@@ -35,7 +39,8 @@ std::string LaeaDefinition(double centreLon, double centreLat);
 // (-32768 no data), rows from the north, posts at cell centres: an affine
 // grid of 250 m cells for Laea, ground control points in WGS 84 for the
 // zar2aredoda square (its rows are parallels, not straight lines of any
-// projection). UsageError when no mesh is loaded.
+// projection), an affine grid of 1/480 degree in WGS 84 for Geographic.
+// UsageError when no mesh is loaded.
 GeoRaster MeshRaster(const MeshState& mesh, const MeshGeoreference& where);
 
 }  // namespace tessaret

@@ -51,6 +51,10 @@ void ExportMesh(Session& s, const Params& p, Feedback& fb) {
   where.layout = ParseMeshLayout(p.text("layout"));
   where.centreLon = p.number("center-lon");
   where.centreLat = p.number("center-lat");
+  where.west = p.number("west");
+  where.north = p.number("north");
+  if (where.layout == MeshLayout::Geographic && !(p.given("west") && p.given("north")))
+    throw UsageError("the geographic layout needs --west and --north: the longitude and latitude of the first post");
   if (where.layout == MeshLayout::Zar2aredoda) {
     if (!p.given("center-lon")) where.centreLon = -7.77;
     if (!p.given("center-lat")) where.centreLat = 34.8;
@@ -102,8 +106,10 @@ std::vector<Operation> ExportOperations() {
   auto meshParams = Centre();
   meshParams.insert(meshParams.begin(), {"file", ParamKind::Path, "", "", "the GeoTIFF to write"});
   meshParams.push_back({"layout", ParamKind::Text, "laea", "",
-                        "laea (the projection about the centre) or zar2aredoda (the square about the centre, "
-                        "default 34.8 N 7.77 W)"});
+                        "laea (the projection about the centre), zar2aredoda (the square about the centre, "
+                        "default 34.8 N 7.77 W) or geographic (480 posts a degree from --west, --north)"});
+  meshParams.push_back({"west", ParamKind::Number, "0", "", "geographic: longitude of the first column", kLongitudes});
+  meshParams.push_back({"north", ParamKind::Number, "0", "", "geographic: latitude of the first row", kLatitudes});
   meshParams.push_back(WorldFileParam());
   auto levelParams = Centre();
   levelParams.insert(levelParams.begin(),

@@ -45,6 +45,32 @@ TEST(GisCommands, ProjectNearestAndExportAsOneRun) {
   EXPECT_LT(v, 1000);
 }
 
+// create-250m cuts the posts straight from the tile, 480 a degree: its
+// even posts are the tile's own posts, where GDAL reads the tile.
+TEST(GisCommands, CreatedMeshExportedAsGeographicLiesOnItsTile) {
+  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
+  const auto real = testing::RealDataDir() / "N34E126.hgt";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not there";
+  Workbench w;
+  const auto tiles = w.dir / "e" / "WIP" / "SrtmDev" / "SRTM" / "data fixed";
+  std::filesystem::create_directories(tiles);
+  std::filesystem::create_directories(w.dir / "theater");
+  std::filesystem::copy_file(real, tiles / "N34E126.hgt");
+  const auto out = w.dir / "cut.tif";
+  const auto r = w.run({"create-250m", "--left=E126", "--right=E126", "--upper=N34", "--lower=N34", "+", "load-250m",
+                        "+", "export-geotiff", "--layout=geographic", "--west=126", "--north=35",
+                        "--file=" + out.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  for (auto [p, q] : std::vector<std::pair<int, int>>{{0, 0}, {100, 40}, {238, 200}, {30, 238}, {150, 150}}) {
+    const double lon = 126 + 2 * p / 480.0, lat = 35 - 2 * q / 480.0;
+    int64_t want = testing::ValueAt(real, lon, lat);
+    if (want >= -29999 && want <= -1) want = 0;  // as Load 250m clears them
+    EXPECT_EQ(testing::ValueAt(out, lon, lat), want) << lon << ", " << lat;
+  }
+  const auto missing = w.run({"load-250m", "+", "export-geotiff", "--layout=geographic", "--file=" + out.string()});
+  EXPECT_NE(missing.err.find("needs --west and --north"), std::string::npos) << missing.err;
+}
+
 TEST(GisCommands, RefusalsEndTheRunWithTheirReason) {
   Workbench w;
   struct Row {
