@@ -122,16 +122,16 @@ std::vector<Operation> ExportOperations() {
   levelParams.push_back({"origin-y", ParamKind::Number, "0", "", "projected y of that post", kMetres});
   levelParams.push_back(WorldFileParam());
   return {
-      {"export-geotiff", "", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh,
+      {"export-geotiff", "ExportMeshGeoTiff", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh,
        "writes --file, a GeoTIFF of the mesh in use; with --world-file also its .tfw and .prj"},
-      {"export-level-geotiff", "", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel,
+      {"export-level-geotiff", "ExportLevelGeoTiff", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel,
        "reads --level-file (TerrainDir + \"THEATER.Lk\") and its offset file; writes --file"},
-      {"export-tile-geotiff", "", "Export tile GeoTIFF", kGisTab, "Export",
+      {"export-tile-geotiff", "ExportTileGeoTiff", "Export tile GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
        ExportTile, "reads --tile; writes --file"},
-      {"export-land-use-geotiff", "", "Export land-use GeoTIFF", kGisTab, "Export",
+      {"export-land-use-geotiff", "ExportLandUseGeoTiff", "Export land-use GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the land-use or forest tile (.fdd)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
@@ -154,7 +154,7 @@ void ImportDemOp(Session& s, const Params& p, Feedback& fb) {
 
 std::vector<Operation> ImportOperations() {
   return {
-      {"import-dem", "", "Import elevations", kGisTab, "Import",
+      {"import-dem", "ImportDem", "Import elevations", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the raster: GeoTIFF, SRTM-1 tile, netCDF, any form GDAL reads"},
         {"tile-dir", ParamKind::Path, "", "", "the tile folder (default: the SRTM folder)"},
         {"layout", ParamKind::Text, "latitude-folders", "",
@@ -163,7 +163,7 @@ std::vector<Operation> ImportOperations() {
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},
        ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)"},
-      {"import-shorelines", "", "Import shorelines", kGisTab, "Import",
+      {"import-shorelines", "ImportShorelines", "Import shorelines", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
         {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},
         {"output", ParamKind::Path, "", "", "the GSHHS file to write (.b)"},
