@@ -3,7 +3,9 @@
 # workbench's "project-low-mem" (with "save-250m") against gdalwarp doing the
 # same warp (the same tiles, Lambert azimuthal equal-area on the sphere of
 # radius 6370997 m about the same centre, 250 m cells, nearest neighbour),
-# single-threaded and on every core, with the peak memory of each.
+# single-threaded and on every core, with the peak memory of each; then the
+# agreement, post for post, of each --resampling with gdalwarp -r near (exact
+# transformation) on the mesh's own grid, read back from export-geotiff.
 # Usage: bench/projection_vs_gdalwarp.sh [BUILD_DIR] [--box=W,E,S,N] [--runs=R]
 # (defaults: build, 7,12,40,44 (30 tiles), 3). Target: ours at most as slow
 # as the faster gdalwarp run. A 30 x 10 degree box: --box=-129,-100,34,43.
@@ -83,6 +85,40 @@ t_ours1=$(best "ours, 1 thread" "${ours[@]}" --threads=1 + save-250m)
 t_ours=$(best "ours, every core" "${ours[@]}" --threads=0 + save-250m)
 t_gdal1=$(best "gdalwarp" "${warp[@]}")
 t_gdal=$(best "gdalwarp -multi, every core" "${warp[@]}" -multi -wo NUM_THREADS=ALL_CPUS)
+t_near=$(best "ours nearest, every core" "${ours[@]}" --threads=0 --resampling=nearest + save-250m)
+t_avg=$(best "ours average, every core" "${ours[@]}" --threads=0 --resampling=average + save-250m)
+
+# Agreement: needs the workbench built with GDAL (export-geotiff).
+if "$build/tessaret-workbench" export-geotiff --help >/dev/null 2>&1 &&
+   "${ours[@]}" --threads=0 + export-geotiff --file="$work/probe.tif" --center-lon="$clon" --center-lat="$clat" 2>/dev/null; then
+  read -r gx0 gy1 gw gh < <(gdalinfo "$work/probe.tif" | python3 -c '
+import re, sys
+t = sys.stdin.read()
+w, h = map(int, re.search(r"Size is (\d+), (\d+)", t).groups())
+x0, y1 = map(float, re.search(r"Origin = \(([-\d.]+),([-\d.]+)\)", t).groups())
+print(x0, y1, w, h)')
+  gdalwarp -q -overwrite -et 0 -t_srs "$laea" -te "$gx0" "$(echo "$gy1 - 250 * $gh" | bc)" "$(echo "$gx0 + 250 * $gw" | bc)" "$gy1" \
+    -ts "$gw" "$gh" -r near -ot Int16 -dstnodata -32768 "$work/area.vrt" "$work/exact.tif"
+  gdal_translate -q -of AAIGrid "$work/exact.tif" "$work/exact.asc"
+  for r in last nearest average; do
+    "${ours[@]}" --threads=0 --resampling=$r + export-geotiff --file="$work/$r.tif" --center-lon="$clon" --center-lat="$clat"
+    gdal_translate -q -of AAIGrid "$work/$r.tif" "$work/$r.asc"
+    python3 - "$work/exact.asc" "$work/$r.asc" "$r" <<'PY'
+import sys
+def values(path):
+    with open(path) as f:
+        lines = f.read().split("\n")
+    return [int(v) for line in lines[6:] for v in line.split()]
+warp, ours = values(sys.argv[1]), values(sys.argv[2])
+warp = [0 if -499 <= v <= -1 else v for v in warp]  # the projection's cleaning of its source
+same = sum(a == b for a, b in zip(warp, ours))
+print("agreement with gdalwarp -r near, %-8s %10d of %10d cells (%.4f %%)" % (sys.argv[3], same, len(warp), 100.0 * same / len(warp)))
+PY
+  done
+else
+  echo "agreement: skipped (the workbench was built without GDAL)"
+fi
+
 faster=$(echo "if ($t_gdal < $t_gdal1) $t_gdal else $t_gdal1" | bc)
 if [ "$(echo "$t_ours <= $faster" | bc)" = 1 ]; then
   echo "ours $t_ours s <= gdalwarp $faster s: met"

@@ -113,6 +113,11 @@ def main():
         "param_values": [u16(k) + bytes([p, f]) + v for k, p, f, v in
                          ((0, 0, 0, b"4096"), (24, 2, 0, b"-512"), (33, 1, 1, b"34,8"), (28, 12, 0, b"$100"),
                           (40, 3, 0, b"1e999"))],
+        "gis_shorelines": [b'{"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"lvl": 1}, '
+                           b'"geometry": {"type": "Polygon", "coordinates": [[[-1, 50], [2, 50], [2, 51], [-1, 50]], '
+                           b'[[0, 50.2], [0.5, 50.2], [0.5, 50.5], [0, 50.2]]]}}, {"type": "Feature", "properties": '
+                           b'{"lvl": 3}, "geometry": {"type": "MultiPolygon", "coordinates": [[[[179, 60], [181, 60], '
+                           b'[180, 61], [179, 60]]]]}}]}'],
     }
     for target, files in seeds.items():
         folder = os.path.join(out, target)

@@ -9,6 +9,7 @@
 #include "core/feedback_relay.h"
 #include "core/file_io.h"
 #include "srtm/area_void_fill.h"
+#include "srtm/cell_resampling.h"
 #include "srtm/hgt_thinning.h"
 #include "srtm/srtm3_file.h"
 #include "srtm/tile_picture.h"
@@ -275,6 +276,25 @@ void AllocateProjectedGrid(MeshState& mesh, const ProjectedBounds& b, int16_t in
     for (int x = 0; x < mesh.GridWidth; ++x) std::fill_n(mesh.grid[x], mesh.GridHeight, inner);
 }
 
+// The scatter of the last post, the mean of each cell, or the post nearest
+// to each cell's centre (from the full-resolution tiles when the area is
+// thinned, so that it is the post a GIS warp would take).
+void FillCells(const ScatterInput& in, MeshState& mesh, const ThreadProjectionSettings& s, const Paths& paths,
+               Feedback& fb, const std::function<void()>& onStoreFailure) {
+  if (s.resampling == Resampling::Average) return ScatterAverage(in, mesh.grid, fb, onStoreFailure);
+  if (s.resampling == Resampling::Last) return ScatterProjected(in, mesh.grid, fb, onStoreFailure);
+  if (s.fullResolution) {
+    GridPosts posts(*in.area);
+    return ProjectNearest(in, mesh.GridWidth, mesh.GridHeight, posts, mesh.grid, fb);
+  }
+  ScatterInput full = in;
+  full.postsPerDegree = 1200;
+  full.columns = 1200 * s.box.widthTiles();
+  full.rows = 1200 * s.box.heightTiles();
+  TilePosts posts(paths, s.box, s.threads);
+  ProjectNearest(full, mesh.GridWidth, mesh.GridHeight, posts, mesh.grid, fb);
+}
+
 }  // namespace
 
 void CheckProjectable(const AreaBox& box, int centreLon, int centreLat) {
@@ -351,7 +371,7 @@ void ThreadProjection(MeshState& mesh, const ThreadProjectionSettings& settings,
   // scatter logs nothing but its failures, so the log taken once after it
   // is the log as it stood at the last failure.
   bool storeFailed = false;
-  ScatterProjected(in, mesh.grid, fb, [&] { storeFailed = true; });
+  FillCells(in, mesh, settings, paths, fb, [&] { storeFailed = true; });
   if (storeFailed) SaveDebugLog(paths, fb);
   fb.log("projection done");
   fb.stagePosition(0);
@@ -400,7 +420,7 @@ std::shared_ptr<BackgroundTask> StartThreadProjection(MeshState& mesh, ThreadPro
 }
 
 void ProjectSingleTile(MeshState& mesh, const std::filesystem::path& tile, const Paths& paths, ViewerHooks& viewer,
-                       Feedback& fb, NumberFormat numbers) {
+                       Feedback& fb, NumberFormat numbers, Resampling resampling) {
   fb.log("Projection SRTM file...");
   TSrtmGrid source = ReadTileAsPicture(mesh, tile, fb);
   constexpr double kCentreLon = 9000000.0, kCentreLat = 50050000.0;
@@ -428,7 +448,15 @@ void ProjectSingleTile(MeshState& mesh, const std::filesystem::path& tile, const
   in.minX = b.minX;
   in.originY = b.minY;
   in.numbers = numbers;
-  ScatterProjected(in, mesh.grid, fb, [] {});
+  if (resampling == Resampling::Average) {
+    ScatterAverage(in, mesh.grid, fb, [] {});
+  } else if (resampling == Resampling::Nearest) {
+    in.columns = in.rows = kHgtSize - 1;  // the last post of a row is a post too
+    GridPosts posts(source);
+    ProjectNearest(in, mesh.GridWidth, mesh.GridHeight, posts, mesh.grid, fb);
+  } else {
+    ScatterProjected(in, mesh.grid, fb, [] {});
+  }
   fb.log("projection done");
   fb.stagePosition(0);
   mesh.TheaterCenterPosX = mesh.GridWidth / 2;

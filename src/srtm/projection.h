@@ -16,6 +16,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/viewer_hooks.h"
+#include "srtm/resampling.h"
 #include "srtm/tile_area.h"
 
 namespace tessaret {
@@ -76,6 +77,8 @@ struct ThreadProjectionSettings {
   // "Project Area": full-resolution tiles (1200 posts a degree) placed from
   // the southern latitude upwards, voids filled before projecting.
   bool fullResolution = false;
+  // How the cells are filled; Last is the scatter described above.
+  Resampling resampling = Resampling::Last;
 };
 
 // The projection thread's work, on the calling thread: reads the tiles,
@@ -126,6 +129,6 @@ void ScatterProjectedSequential(const ScatterInput& in, TSrtmGrid& grid, Feedbac
 // "Single SRTM": one tile at full resolution, centre 9 E 50 50' N, rows
 // counted from the south; replaces the current grid.
 void ProjectSingleTile(MeshState& mesh, const std::filesystem::path& tile, const Paths& paths, ViewerHooks& viewer,
-                       Feedback& fb, NumberFormat numbers = {});
+                       Feedback& fb, NumberFormat numbers = {}, Resampling resampling = Resampling::Last);
 
 }  // namespace tessaret

@@ -9,6 +9,7 @@ std::vector<Operation> ObjectivesOperations();  // objective list tools, city an
 std::vector<Operation> WorldDataOperations();   // shoreline polygons, sea fix, GLOBE/SRTM30, land use
 std::vector<Operation> CheckOperations();       // the terrain check of an installed theater
 std::vector<Operation> ViewerOperations();      // viewer, level pictures, grid editing
+std::vector<Operation> GisOperations();         // GeoTIFF exports, elevation and shoreline imports
 
 void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& entry : files) {
@@ -23,7 +24,7 @@ const std::vector<Operation>& AllOperations() {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
                       SrtmOperations, ObjectivesOperations, CheckOperations, WorldDataOperations,
-                      ViewerOperations})
+                      ViewerOperations, GisOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();

@@ -74,6 +74,11 @@ ParamDecl OverlayParam() {
   return {"overlay", ParamKind::Flag, "false", "CB_overlay", "build the coast overlay from level 0"};
 }
 ParamDecl Size128Param() { return {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"}; }
+ParamDecl ResamplingParam() {
+  return {"resampling", ParamKind::Text, "last", "",
+          "last (each post into its cell, the last wins), nearest (the post nearest to each cell's centre) or "
+          "average (the mean of each cell's valid posts)"};
+}
 
 std::vector<ParamDecl> WithOverlayBoxes(std::vector<ParamDecl> params) {
   params.push_back(OverlayParam());
@@ -138,6 +143,7 @@ void ProjectLowMem(Session& s, const Params& p, Feedback& fb) {
   t.overlayOffsets = p.text("overlay-offsets");
   t.threads = p.integer("threads");
   t.numbers = s.numberFormat;
+  t.resampling = ParseResampling(p.text("resampling"));
   CheckAreaBox(t.box);
   s.meshWorker = StartThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), s.viewer, fb);
   // The workbench has nothing else to do meanwhile: pass the worker's calls
@@ -189,7 +195,8 @@ std::vector<Operation> ProjectionOperations() {
         Size128Param(),
         {"overlay-level", ParamKind::Path, "F:\\theater\\terrain\\theater.l0", "", "level 0 of the overlay"},
         {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file"},
-        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core", kThreadCounts}},
+        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core", kThreadCounts},
+        ResamplingParam()},
        ProjectLowMem},
       {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
        [] {
@@ -198,6 +205,7 @@ std::vector<Operation> ProjectionOperations() {
              {"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees", kLongitudes});
          params.push_back(
              {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "centre latitude, whole degrees", kLatitudes});
+         params.push_back(ResamplingParam());
          return WithOverlayBoxes(std::move(params));
        }(),
        [](Session& s, const Params& p, Feedback& fb) {
@@ -210,6 +218,7 @@ std::vector<Operation> ProjectionOperations() {
          t.overlay = p.flag("overlay");
          t.size128 = p.flag("size128");
          t.numbers = s.numberFormat;
+         t.resampling = ParseResampling(p.text("resampling"));
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
        }},
       {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
@@ -239,10 +248,12 @@ std::vector<Operation> ProjectionOperations() {
          EstimateSize(p.number("center-lat"), p.number("center-lon"), fb, s.numberFormat);
        }},
       {"single-srtm", "BTN_SingleSRTMClick", "Single SRTM", kProjectionTab, "",
-       {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"}},
+       {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"},
+        ResamplingParam()},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         ProjectSingleTile(s.mesh, s.paths.native(p.text("file")), s.paths, *s.viewer, fb, s.numberFormat);
+         ProjectSingleTile(s.mesh, s.paths.native(p.text("file")), s.paths, *s.viewer, fb, s.numberFormat,
+                           ParseResampling(p.text("resampling")));
        }},
       {"projection", "BTN_projectionClick", "Projection", kProjectionTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {

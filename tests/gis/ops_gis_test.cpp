@@ -1,0 +1,101 @@
+// The workbench commands as a user runs them: a projection of a real tile
+// with the nearest post, exported and located by GDAL; the refusals.
+#include <gtest/gtest.h>
+
+#include "fixtures/run_program.h"
+#include "fixtures/temp_dir.h"
+#include "gis/gdal_support.h"
+#include "gis/gis_test_support.h"
+
+namespace tessaret {
+namespace {
+
+using testing::BuiltProgram;
+using testing::RunProgram;
+using testing::TempDir;
+
+struct Workbench {
+  TempDir dir;
+  std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.path().string()};
+  Workbench() { std::filesystem::create_directories(dir / "e"); }
+  testing::ProgramResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), {BuiltProgram("tessaret-workbench").string(), "--exe-dir=" + dir.path().string(),
+                               "--drive=e:=" + (dir / "e").string()});
+    return RunProgram(args, env);
+  }
+};
+
+TEST(GisCommands, ProjectNearestAndExportAsOneRun) {
+  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
+  const auto real = testing::RealDataDir() / "N37E126.hgt";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not there";
+  Workbench w;
+  const auto tiles = w.dir / "e" / "WIP" / "SrtmDev" / "SRTM" / "data fixed";
+  std::filesystem::create_directories(tiles);
+  std::filesystem::copy_file(real, tiles / "N37E126.hgt");
+  const auto out = w.dir / "seoul.tif";
+  const auto r = w.run({"project-low-mem", "--center-lon=127", "--center-lat=37", "--left=126", "--right=126",
+                        "--upper=37", "--lower=37", "--resampling=nearest", "+", "export-geotiff",
+                        "--file=" + out.string(), "--center-lon=127", "--center-lat=37"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("GeoTIFF written: " + out.string()), std::string::npos) << r.out;
+  // A place on land north of the river: the cell's post lies within 250 m.
+  const auto v = testing::ValueAt(out, 126.98, 37.57);
+  EXPECT_GT(v, 0);
+  EXPECT_LT(v, 1000);
+}
+
+// create-250m cuts the posts straight from the tile, 480 a degree: its
+// even posts are the tile's own posts, where GDAL reads the tile.
+TEST(GisCommands, CreatedMeshExportedAsGeographicLiesOnItsTile) {
+  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
+  const auto real = testing::RealDataDir() / "N34E126.hgt";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not there";
+  Workbench w;
+  const auto tiles = w.dir / "e" / "WIP" / "SrtmDev" / "SRTM" / "data fixed";
+  std::filesystem::create_directories(tiles);
+  std::filesystem::create_directories(w.dir / "theater");
+  std::filesystem::copy_file(real, tiles / "N34E126.hgt");
+  const auto out = w.dir / "cut.tif";
+  const auto r = w.run({"create-250m", "--left=E126", "--right=E126", "--upper=N34", "--lower=N34", "+", "load-250m",
+                        "+", "export-geotiff", "--layout=geographic", "--west=126", "--north=35",
+                        "--file=" + out.string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  for (auto [p, q] : std::vector<std::pair<int, int>>{{0, 0}, {100, 40}, {238, 200}, {30, 238}, {150, 150}}) {
+    const double lon = 126 + 2 * p / 480.0, lat = 35 - 2 * q / 480.0;
+    int64_t want = testing::ValueAt(real, lon, lat);
+    if (want >= -29999 && want <= -1) want = 0;  // as Load 250m clears them
+    EXPECT_EQ(testing::ValueAt(out, lon, lat), want) << lon << ", " << lat;
+  }
+  const auto missing = w.run({"load-250m", "+", "export-geotiff", "--layout=geographic", "--file=" + out.string()});
+  EXPECT_NE(missing.err.find("needs --west and --north"), std::string::npos) << missing.err;
+}
+
+TEST(GisCommands, RefusalsEndTheRunWithTheirReason) {
+  Workbench w;
+  struct Row {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  std::vector<Row> rows{
+      {{"project-low-mem", "--resampling=bilinear"}, "'bilinear' is no resampling"},
+      {{"single-srtm", "--resampling=median"}, "'median' is no resampling"},
+  };
+  if (GdalAvailable()) {
+    rows.push_back({{"export-geotiff", "--file=" + (w.dir / "a.tif").string()}, "no mesh is loaded"});
+    rows.push_back({{"export-geotiff", "--file=" + (w.dir / "a.tif").string(), "--layout=utm"}, "no mesh layout"});
+    rows.push_back({{"import-shorelines", "--file=x.shp"}, "give --level-field"});
+  } else {
+    for (const char* c : {"export-geotiff", "export-level-geotiff", "export-tile-geotiff", "export-land-use-geotiff",
+                          "import-dem", "import-shorelines"})
+      rows.push_back({{c}, std::string(c) + " needs GDAL"});
+  }
+  for (const auto& row : rows) {
+    const auto r = w.run(row.args);
+    EXPECT_NE(r.exitStatus, 0) << row.args[0];
+    EXPECT_NE((r.out + r.err).find(row.said), std::string::npos) << row.args[0] << ":\n" << r.out << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace tessaret
