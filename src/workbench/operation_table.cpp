@@ -3,12 +3,13 @@
 namespace tessaret {
 
 std::vector<Operation> ObjectivesOperations();  // objective list tools, city and forest builders
+std::vector<Operation> DcwOperations();  // e00 files, xyz exports, lines to polygons
 
 const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
-                      SrtmOperations, ObjectivesOperations})
+                      SrtmOperations, ObjectivesOperations, DcwOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();
