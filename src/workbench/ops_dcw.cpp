@@ -1,10 +1,14 @@
 // Workbench operations of this subsystem: DCW vector data, e00 files and
 // xyz exports, and the joining of lines into polygons.
 #include <filesystem>
+#include <memory>
 
 #include "core/errors.h"
 #include "dcw/e00_conversion.h"
 #include "dcw/e00_tdf.h"
+#include "dcw/e00_text.h"
+#include "dcw/population_density.h"
+#include "dcw/xyz_export.h"
 #include "installer/session.h"
 #include "workbench/operation_table.h"
 
@@ -15,6 +19,7 @@ namespace {
 constexpr const char* kObjectivesTab = "Objectives";
 constexpr const char* kWorldTab = "World SRTM Editor";
 constexpr const char* kDirectXTab = "DirectX";
+constexpr const char* kDcwTab = "DCW Export";
 
 std::vector<ParamDecl> TdfParams(bool withFolder) {
   std::vector<ParamDecl> params;
@@ -79,11 +84,72 @@ std::vector<Operation> E00Operations() {
   };
 }
 
+// The input files of the xyz members: the list given (separated by "|"), or
+// one open dialog after another until the user cancels.
+NextInputFile InputFiles(const Session& s, const Params& p, const std::string& dialogDir, Feedback& fb) {
+  const std::string given = p.text("files");
+  if (!given.empty()) {
+    auto files = std::make_shared<std::vector<std::string>>(SplitTokens(given, '|'));
+    auto next = std::make_shared<std::size_t>(0);
+    return [files, next, &s]() -> std::optional<std::filesystem::path> {
+      if (*next >= files->size()) return std::nullopt;
+      return s.paths.native((*files)[(*next)++]);
+    };
+  }
+  return [&s, &fb, dialogDir]() -> std::optional<std::filesystem::path> {
+    const auto chosen = fb.chooseFile({"Open", "xyz|*.xyz;*.txt", dialogDir, "files"});
+    if (!chosen) return std::nullopt;
+    return s.paths.native(*chosen);
+  };
+}
+
+ParamDecl FilesParam() {
+  return {"files", ParamKind::Text, "", "OpenDialog1",
+          "the xyz files to convert, separated by | (asked for one after another when not given)"};
+}
+
+std::vector<Operation> XyzOperations() {
+  std::vector<Operation> ops;
+  for (const XyzLineMember& m : XyzLineMembers()) {
+    ops.push_back({m.command, m.handler, m.caption, kDcwTab, m.group,
+                   {FilesParam(), {"output", ParamKind::Path, m.output, "", "the .db file written"}},
+                   [&m](Session& s, const Params& p, Feedback& fb) {
+                     ConvertXyzLines(m, s.paths.native(p.text("output")), InputFiles(s, p, m.dialogDir, fb), fb);
+                   }});
+  }
+  ops.push_back({"xyz-places-point", "btnPPPointClick", "Point", kDcwTab, "Populated places",
+                 {FilesParam(), {"output", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\citypoint.db", "", "the .db file written"}},
+                 [](Session& s, const Params& p, Feedback& fb) {
+                   ConvertXyzPlacePoints(s.paths.native(p.text("output")),
+                                         InputFiles(s, p, "e:\\wip\\SrtmDev\\DCW", fb), fb);
+                 }});
+  ops.push_back({"xyz-aeronautical", "btnAeronauticalClick", "Convert .xyz", kDcwTab, "Aeronautical",
+                 {{"file", ParamKind::Path, "", "OpenDialog1",
+                   "the xyz file; \"aeronautical.db\" is written beside it (asked for when not given)"}},
+                 [](Session& s, const Params& p, Feedback& fb) {
+                   std::string picked = p.text("file");
+                   if (picked.empty()) {
+                     const auto chosen = fb.chooseFile({"Open", "xyz|*.xyz;*.txt", "e:\\wip\\SrtmDev\\DCW", "file"});
+                     if (!chosen) throw SilentAbort();
+                     picked = *chosen;
+                   }
+                   ConvertXyzAeronautical(s.paths.native(picked), fb);
+                 }});
+  const std::string popDir = "E:\\WIP\\SrtmDev\\NASA Global Land Use Datasets\\";
+  ops.push_back({"population-density", "btnPopulationDensityClick", "Convert .txt", kDcwTab, "Population density",
+                 {{"input", ParamKind::Path, popDir + "HUMAN POPULATION DENSITY\\POP1X1.1984.txt", "", "the density text grid"},
+                  {"output", ParamKind::Path, popDir + "PopulationDensity.bin", "", "the int32 grid written"}},
+                 [](Session& s, const Params& p, Feedback& fb) {
+                   ConvertPopulationDensity(s.paths.native(p.text("input")), s.paths.native(p.text("output")), fb);
+                 }});
+  return ops;
+}
+
 }  // namespace
 
 std::vector<Operation> DcwOperations() {
   std::vector<Operation> all;
-  for (auto list : {E00Operations})
+  for (auto list : {E00Operations, XyzOperations})
     for (auto& op : list()) all.push_back(std::move(op));
   return all;
 }
