@@ -7,6 +7,7 @@
 #include "dcw/e00_conversion.h"
 #include "dcw/e00_tdf.h"
 #include "dcw/e00_text.h"
+#include "dcw/lines_to_polygons.h"
 #include "dcw/population_density.h"
 #include "dcw/xyz_export.h"
 #include "installer/session.h"
@@ -145,11 +146,28 @@ std::vector<Operation> XyzOperations() {
   return ops;
 }
 
+std::vector<Operation> PolygonOperations() {
+  return {
+      {"lines-to-polys", "btnLinesToPolyClick", "Lines -> Polys", kWorldTab, "DCW e00 Converter",
+       {{"line-file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.line", "", "the world coastline file"},
+        {"poly-file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the polygon file written"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         LinesToPolygons(s.paths.native(p.text("line-file")), s.paths.native(p.text("poly-file")), fb);
+       }},
+      {"places-lines-to-polygons", "btnPPLineToPolyClick", "Lines To Polygon", kDcwTab, "Populated places",
+       {{"input", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\cityLineAndPolygon.db", "", "the populated-place lines and areas"},
+        {"output", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\cityPolygon.db", "", "the city polygon file written"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         CityLinesToPolygons(s.paths.native(p.text("input")), s.paths.native(p.text("output")), fb);
+       }},
+  };
+}
+
 }  // namespace
 
 std::vector<Operation> DcwOperations() {
   std::vector<Operation> all;
-  for (auto list : {E00Operations, XyzOperations})
+  for (auto list : {E00Operations, XyzOperations, PolygonOperations})
     for (auto& op : list()) all.push_back(std::move(op));
   return all;
 }
