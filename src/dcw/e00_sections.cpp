@@ -20,13 +20,12 @@ void ReadE00ArcPoints(const std::vector<std::string>& lines, std::size_t& i, int
                       const std::function<void(const E00PointText&)>& take) {
   for (int64_t k = 0; k < (n + 1) / 2; ++k) {
     const auto f = SplitNumbers(E00Line(lines, i));
-    if (f.size() == 2) {
-      take({f[0], f[1]});
-    } else {
-      if (f.size() < 4) throw FewFields(i, "two points");
-      take({f[0], f[1]});
-      take({f[2], f[3]});
-    }
+    // Exactly n points: the last line of an odd arc gives one, every other
+    // line two, so that the count written before the points holds.
+    const bool onePoint = n % 2 == 1 && k == (n - 1) / 2;
+    if (f.size() < (onePoint ? 2u : 4u)) throw FewFields(i, onePoint ? "a point" : "two points");
+    take({f[0], f[1]});
+    if (!onePoint) take({f[2], f[3]});
     ++i;
   }
 }

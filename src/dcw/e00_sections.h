@@ -14,9 +14,10 @@ namespace tessaret {
 
 using E00PointText = std::pair<std::string, std::string>;  // x, y as written
 
-// The ⌈n/2⌉ coordinate lines of an arc of n points from line `i` on: a line
-// of two numbers is one point, else its first four are two; each point goes
-// to `take` while `i` is on its line. `i` ends on the line after the last
+// The ⌈n/2⌉ coordinate lines of an arc of n points from line `i` on: the
+// last line of an odd arc gives its first two numbers as one point, every
+// other line its first four as two; each point goes to `take` while `i` is
+// on its line. `i` ends on the line after the last
 // coordinate line. std::out_of_range for a line of fewer fields or a file
 // that ends early.
 void ReadE00ArcPoints(const std::vector<std::string>& lines, std::size_t& i, int64_t n,

@@ -124,7 +124,7 @@ TEST(DcwCorruptFiles, DamagedE00FilesStopWithALineThatSaysWhere) {
   const std::vector<E00Row> rows = {
       {"empty", "", "the file ends before line 1"},
       {"binary", std::string("\x00\x01\xff\n\x00", 5), "Unable to Process e00 due to unsupported e00 type"},
-      {"huge point count", arcHead + "         1         1         1         2         0         0 999999999\n 1.0E+00 2.0E+00\n",
+      {"huge point count", arcHead + "         1         1         1         2         0         0 999999999\n 1.0E+00 2.0E+00 3.0E+00 4.0E+00\n",
        "the file ends before line 5"},
       {"negative point count", arcHead + "         1         1         1         2         0         0        -5\n",
        "gives a negative point count"},
@@ -149,6 +149,36 @@ TEST(DcwCorruptFiles, DamagedE00FilesStopWithALineThatSaysWhere) {
     });
     EXPECT_STREQ(testing::KindName(o.kind), testing::KindName(ChildOutcome::Kind::Returned)) << r.what << ": " << o.message;
   }
+}
+
+TEST(DcwCorruptFiles, AnArcWritesExactlyItsCountOfPoints) {
+  // The last line of a three-point arc holds two points (found by the fuzz
+  // target): the third point is the line's first, and the world file reads
+  // back whole.
+  TempDir d;
+  testing::WriteText(d / "ponet.e00",
+                     "EXP  0 /DATA/PONET.E00\nARC  2\n         1         1         1         2         0         0         3\n"
+                     " 1.0000000E+01 4.              0         0         3\n"
+                     " 1.0000000E+01 4.       0         0   0         0         0         0         0         0\n"
+                     "        -1         0         0         0         0         0         0\nEOS\n");
+  RecordingFeedback fb;
+  EXPECT_EQ(ParseE00ToTdf(d / "ponet.e00", nullptr, fb).lines,
+            (std::vector<std::string>{"COAST 3 1.0000000E+01,4. 0,0 1.0000000E+01,4. 0"}));
+  E00WorldFile arcs = NewE00WorldFile(E00Section::Arc, NumberFormat{'.'});
+  ConvertE00ToLonLat(d / "ponet.e00", arcs, fb);
+  testing::WriteBytes(d / "coast.line", arcs.bytes.bytes());
+  const TLineFile lines = ReadLineFile(d / "coast.line", fb);
+  ASSERT_EQ(lines.groups.size(), 1u);
+  ASSERT_EQ(lines.groups[0].lines.size(), 1u);
+  EXPECT_EQ(lines.groups[0].lines[0].points, (std::vector<DbPoint>{{10, 4}, {0, 0}, {10, 4}}));
+  // A middle line of one point ends the file: no arc with fewer points than its count.
+  testing::WriteText(d / "ponet.e00",
+                     "EXP  0 /DATA/PONET.E00\nARC  2\n         1         1         1         2         0         0         3\n"
+                     " 1.0000000E+01 4.0000000E+01\n 1.0000000E+01 4.0000000E+01\n");
+  RecordingFeedback fb2;
+  EXPECT_TRUE(ParseE00ToTdf(d / "ponet.e00", nullptr, fb2).lines.empty());
+  ASSERT_EQ(fb2.logLines().size(), 1u);
+  EXPECT_NE(fb2.logLines()[0].find("line 4 holds too few fields for two points"), std::string::npos) << fb2.logLines()[0];
 }
 
 }  // namespace
