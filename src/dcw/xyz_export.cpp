@@ -104,6 +104,10 @@ struct LineFeature {
 
 void ConvertLineFile(const XyzLineMember& m, const fs::path& file, DbWriter& out, LineFeature& f, Feedback& fb) {
   const auto lines = ReadLines(file);
+  // A feature ends with its file; only its type carries over to the next.
+  f.selected = false;
+  f.points.clear();
+  f.texts.clear();
   LineProgress progress(lines.size(), fb);
   for (std::size_t i = 0; i < lines.size(); ++i, progress.step(i - 1)) {
     const std::string& line = lines[i];
@@ -197,6 +201,8 @@ int32_t ConvertXyzPlacePoints(const fs::path& output, const NextInputFile& next,
   const std::vector<std::string> ignored = {"POINT_SY", "PERIMETE", "PPPTFLAG", "AREA", "PPPO"};
   while (const auto file = next()) {
     const auto lines = ReadLines(*file);
+    selected = false;  // a feature ends with its file
+    points.clear();
     LineProgress progress(lines.size(), fb);
     for (std::size_t i = 0; i < lines.size(); ++i, progress.step(i - 1)) {
       const std::string& line = lines[i];

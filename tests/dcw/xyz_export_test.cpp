@@ -53,18 +53,22 @@ TEST(XyzLines, RailroadTypesCarryOverAndFeaturesEndAtAnEmptyLine) {
                          kLine, "RRLNTYPE=4", "1;2", "",                              // 4
                          kLine, "3;4", "",                                            // carried over: 4
                          "DESCRIPTION=Unknown Area Type", "RRLNTYPE=", "5;6", ""};   // not selected, but type 1 now
-  const Strings second = {kLine, "7;8", "", "", kLine, "9;10"};  // written once; the last has no empty line after it
+  // Written once; the last feature has no empty line after it, and the
+  // empty line that starts the next file does not end it.
+  const Strings second = {kLine, "7;8", "", "", kLine, "9;10"};
+  const Strings third = {"", kLine, "RRLNTYPE=2"};
   WriteLines(d / "a.xyz", first);
   WriteLines(d / "b.xyz", second);
+  WriteLines(d / "c.xyz", third);
   RecordingFeedback fb;
-  EXPECT_EQ(ConvertXyzLines(Member("xyz-railroads"), d / "rail.db", Files({d / "a.xyz", d / "b.xyz"}), fb), 4);
+  EXPECT_EQ(ConvertXyzLines(Member("xyz-railroads"), d / "rail.db", Files({d / "a.xyz", d / "b.xyz", d / "c.xyz"}), fb), 4);
   ByteWriter r;
   r.u8(0), Points(r, {{10.5f, 40.25f}, {11, 41}});
   r.u8(4), Points(r, {{1, 2}});
   r.u8(4), Points(r, {{3, 4}});
   r.u8(1), Points(r, {{7, 8}});
   EXPECT_EQ(ReadBytes(d / "rail.db"), WithCount(4, r));
-  EXPECT_EQ(fb.logLines(), (Strings{"Saving to " + (d / "rail.db").string(), "numRecords: 3", "numRecords: 4", "numRecords: 4"}));
+  EXPECT_EQ(fb.logLines(), (Strings{"Saving to " + (d / "rail.db").string(), "numRecords: 3", "numRecords: 4", "numRecords: 4", "numRecords: 4"}));
 }
 
 TEST(XyzLines, DrainageWritesOnlyTypeOneAsPlainLines) {
