@@ -3,7 +3,7 @@
 # and benchmarks) need, when any of them is missing.
 set -euo pipefail
 build_pkgs=(g++ cmake ninja-build pkg-config libjpeg-dev libpng-dev libzip-dev)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev proj-bin gdal-bin zip unzip time bc python3 wine)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev proj-bin gdal-bin avce00 zip unzip time bc python3 wine)
 pkgs=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--tests" ]]; then pkgs+=("${test_pkgs[@]}"); fi
 missing=()

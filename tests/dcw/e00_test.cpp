@@ -282,11 +282,8 @@ TEST(ParseE00ToTdf, AgreesWithTheIndependentReader) {
     RecordingFeedback fb;
     const auto r = ParseE00ToTdf(file, nullptr, fb);
     EXPECT_TRUE(fb.logLines().empty()) << file;
-    ExpectSameGeometries(TdfGeometries(layer == "ARC" ? r.lines : [&] {
-      Strings asArcs;  // "TYPE 1 x,y code name" read as one-point arcs
-      for (const auto& l : r.lines) asArcs.push_back(l);
-      return asArcs;
-    }()), OgrGeometries(*ogrinfo, file, layer), file.string());
+    // Point lines ("TYPE 1 x,y code name") read as arcs of one point.
+    ExpectSameGeometries(TdfGeometries(r.lines), OgrGeometries(*ogrinfo, file, layer), file.string());
   }
 }
 
