@@ -112,7 +112,14 @@ void CreateObjectivesCsv(const Paths& paths, Feedback& fb) {
       std::string name;
       for (std::size_t j = 5; j < f.size(); ++j) name += (name.empty() ? "" : " ") + f[j];
       if (name.empty()) name = "NoName" + IntToStr(id);
-      const int x = StrToInt(f[2]), y = StrToInt(f[3]);
+      int x = 0, y = 0;
+      try {
+        x = StrToInt(f[2]);
+        y = StrToInt(f[3]);
+      } catch (const ConversionError& e) {
+        throw ConversionError(std::string(s.file) + " line " + std::to_string(k + 1) + ": " + e.what() +
+                              " (a tdf file written without projection holds degrees, not theater cells)");
+      }
       const std::string ids = IntToStr(id);
       csv.push_back(name + ", " + ids + ", " + IntToStr(s.object) + ", " + IntToStr(x) + ", " + IntToStr(y) + ", " +
                     "0, " + "2, " + ids + ", " + "0, " + IntToStr(s.priority) + ", " + "2");
