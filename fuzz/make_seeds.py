@@ -87,6 +87,8 @@ def main():
                   b"\x0bn41e000.hgt\x0f\x01" + bytes(range(256)) * 4],
         "objective_data": [u16(101) + u16(200) + part(ocd) + fed],
         "objective_passes": [b"\0" + part(ocd) + part(fed) + part(xy) + regions],
+        "terrain_check": [bytes([k, k % 2]) + part(read(terrain, "THEATER.O%d" % k)) + part(ocd) + part(fed) + part(xy) +
+                          part(read(objectives, "texture.bin")) + regions for k in (3, 5)],
         "registry": [read(demo, "prefix/system.reg"),
                      b"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\MicroProse\\Falcon\\4.0]\r\n"
                      b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
@@ -104,6 +106,9 @@ def main():
         "commit_journal": [b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\tbackupTHEATER.L0\nend\n",
                            b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\t\nend\n"],
         "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
+        "param_values": [u16(k) + bytes([p, f]) + v for k, p, f, v in
+                         ((0, 0, 0, b"4096"), (24, 2, 0, b"-512"), (33, 1, 1, b"34,8"), (28, 12, 0, b"$100"),
+                          (40, 3, 0, b"1e999"))],
         "e00_files": [e00_arcs(), e00_labels()],
         "xyz_exports": [b"DESCRIPTION=Unknown Line Type\nRRLNTYPE=3\nPPPYTYPE=\n10.5;40.25;0\n11;41\n\n"
                         b"DESCRIPTION=Unknown Point Feature\nPPPTNAME=Town\nAEPTNAME=Field\n1;2\n\n"],

@@ -91,6 +91,7 @@ std::string ExitStatusHelp() {
       {kExitStepFailed, "a requested step failed (a tool could not start or failed; Unapply restored "
                         "nothing, or not everything)"},
       {kExitTheaterBusy, "another run is working on the theater, and --no-wait said not to wait"},
+      {kExitCheckFailed, "the terrain check found faults (report in terrain_check.txt and terrain_check.png)"},
   };
   std::string text = "Exit status:\n";
   for (const auto& r : rows) text += "  " + std::to_string(int(r.status)) + "  " + r.meaning + "\n";

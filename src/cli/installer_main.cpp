@@ -6,10 +6,13 @@
 
 #include "installer/installation.h"
 #include "installer/installer_job.h"
+#include "installer/run_lock.h"
+#include "integration/integrate.h"
 #include "installer/startup.h"
 #include "cli/command_line.h"
 #include "core/errors.h"
 #include "platform/ascii_case.h"
+#include "terrain_check/terrain_check.h"
 
 namespace tessaret {
 
@@ -41,6 +44,8 @@ Settings (one argument each):
   --answer=yes|no         answer every question so
   --hitiles-dir=DIR       the HiTiles folder when the registry does not name it
   --unapply               put the previous terrain back from the backups
+  --check                 after the Apply, check the installed terrain (report and map
+                          in the installer folder); --check-only checks without an Apply
   --quiet                 print neither status nor progress
   --verbose               print the log lines as they come, and per-item status texts
   --timings               print how long each stage took at the end
@@ -93,6 +98,7 @@ struct Invocation {
   TerminalOptions terminal;
   std::vector<std::pair<std::string, std::string>> dialogs;
   InstallerJob job = InstallerJob::Apply;
+  bool check = false, checkOnly = false;
 };
 
 // Reads the settings; the switches are read later by start-up from the
@@ -104,6 +110,7 @@ Invocation ReadSettings(Session& session) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--unapply") inv.job = InstallerJob::Unapply;
+    else if (a == "--check" || a == "--check-only") inv.check = true, inv.checkOnly = a == "--check-only";
     else if (a.rfind("--", 0) == 0 && !ParseFrontEndSetting(a, session, inv.terminal, inv.dialogs))
       throw UsageError("unknown setting " + a + " (see tessaret --help)");
   }
@@ -116,9 +123,28 @@ int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
   OpenInstallation(session, /*registryRequired=*/true);
   FormCreate(session, fb);
   if (session.terminateRequested) return kExitTerminated;
-  // The start timer: Apply runs 2000 ms after start-up.
-  if (!session.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  return RunInstallerJob(session, fb, inv.job);
+  int status = kExitFinished;
+  if (!inv.checkOnly) {
+    // The start timer: Apply runs 2000 ms after start-up.
+    if (!session.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    status = RunInstallerJob(session, fb, inv.job);
+  }
+  if (!inv.check || status != kExitFinished) return status;
+  // The check reads the six levels as one theater: no other run may change
+  // them meanwhile, and a change cut short is finished first.
+  RunLock lock;
+  try {
+    lock = TakeTheaterLock(session, fb);
+  } catch (const TheaterBusy& e) {
+    fb.message(e.what(), kAppTitle);
+    return kExitTheaterBusy;
+  }
+  RecoverInterruptedCommit(session.paths, fb);
+  const TerrainCheckReport report = RunTerrainCheck(
+      session.paths, {session.options.skipFlatSegments, session.options.TexFix, {}, 0}, fb);
+  fb.finish(true);
+  for (const std::string& line : report.summary) std::printf("%s\n", line.c_str());
+  return report.holds() ? kExitFinished : kExitCheckFailed;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"
+#include "terrain_check/terrain_check.h"
 
 namespace tessaret {
 
@@ -51,26 +52,6 @@ void PrintUsage() {
 void PrintList() {
   for (const auto& op : AllOperations())
     std::printf("%s\t%s\t%s\n", op.command.c_str(), op.handler.c_str(), op.caption.c_str());
-}
-
-const char* KindName(ParamKind k) {
-  switch (k) {
-    case ParamKind::Text: return "text";
-    case ParamKind::Flag: return "true|false";
-    case ParamKind::Integer: return "integer";
-    case ParamKind::Number: return "number";
-    case ParamKind::Path: return "path";
-  }
-  return "";
-}
-
-void PrintCommandHelp(const Operation& op) {
-  std::printf("%s — \"%s\" (%s), tab %s%s%s\n", op.command.c_str(), op.caption.c_str(), op.handler.c_str(),
-              op.tab.c_str(), op.group.empty() ? "" : ", ", op.group.c_str());
-  if (op.params.empty()) std::printf("  no parameters\n");
-  for (const auto& p : op.params)
-    std::printf("  --%s=%s  (default \"%s\"%s%s)  %s\n", p.name.c_str(), KindName(p.kind), p.defaultValue.c_str(),
-                p.control.empty() ? "" : ", ", p.control.c_str(), p.help.c_str());
 }
 
 struct Setup {
@@ -122,26 +103,12 @@ std::vector<CommandCall> ReadArguments(const std::vector<std::string>& args, Ses
 }
 
 // Checks every call before any runs, so that a typo in the last command
-// does not leave the first ones done: the command, its parameter names and
-// the values of its number and flag parameters.
-void CheckCalls(const std::vector<CommandCall>& calls, NumberFormat format) {
+// does not leave the first ones done.
+void CheckCalls(const std::vector<CommandCall>& calls, NumberFormat fmt) {
   for (const auto& c : calls) {
     const Operation* op = FindOperation(c.command);
     if (!op) throw UsageError("unknown command '" + c.command + "' (tessaret-workbench list shows them)");
-    for (const auto& [name, value] : c.params)
-      if (!HasParam(op, name))
-        throw UsageError(c.command + ": unknown parameter --" + name + " (see " + c.command + " --help)");
-    const Params params(&op->params, c.params, format);
-    for (const auto& p : op->params) {
-      if (!params.given(p.name)) continue;
-      try {
-        if (p.kind == ParamKind::Flag) params.flag(p.name);
-        if (p.kind == ParamKind::Integer) params.integer(p.name);
-        if (p.kind == ParamKind::Number) params.number(p.name);
-      } catch (const std::exception& e) {
-        throw UsageError(c.command + ": --" + p.name + ": " + e.what());
-      }
-    }
+    CheckGivenParams(*op, c.params, fmt);
   }
 }
 
@@ -159,6 +126,8 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
       return kExitTheaterBusy;
     } catch (const SilentAbort&) {
       return kExitError;
+    } catch (const TerrainCheckFailed&) {
+      return kExitCheckFailed;  // the report has been shown
     } catch (const std::exception& e) {
       fb.log(ErrorReport(e));
       fb.message(ErrorReport(e), op.caption);
@@ -192,7 +161,7 @@ int WorkbenchMain(int argc, char** argv) {
       if (c.help) {
         const Operation* op = FindOperation(c.command);
         if (!op) throw UsageError("unknown command '" + c.command + "' (tessaret-workbench list shows them)");
-        return PrintCommandHelp(*op), kExitFinished;
+        return std::fputs(CommandHelp(*op, session.numberFormat).c_str(), stdout), kExitFinished;
       }
     if (calls.empty()) throw UsageError("no command given (tessaret-workbench list shows them)");
     CheckCalls(calls, session.numberFormat);

@@ -21,6 +21,7 @@ enum ExitStatus : int {
                           // start or ended with a status other than 0; Unapply restored nothing, or
                           // not everything that had a backup
   kExitTheaterBusy = 6,   // another run holds the theater, and --no-wait said not to wait for it
+  kExitCheckFailed = 7,   // the terrain check (--check, --check-only) found faults
 };
 
 // Runs the job after start-up, holding the theater's run lock for all of

@@ -50,7 +50,7 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
 
 // Encodes into `out`; only plain data and pointers live here, as the error
 // path jumps back into this function.
-bool Encode(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* out, PngError& err) {
+bool Encode(int width, int height, const uint8_t* rgb, bool fast, std::vector<uint8_t>* out, PngError& err) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -59,6 +59,10 @@ bool Encode(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* out
     return false;
   }
   png_set_write_fn(png, out, AppendBytes, FlushNothing);
+  if (fast) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+  }
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -102,16 +106,18 @@ bool Decode(PngInput in, png_uint_32& width, png_uint_32& height, uint8_t* pixel
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> rgb) {
+std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> rgb, PngCompression compression) {
   CheckRgbBuffer(width, height, rgb, kMaxPngSide, "PNG");
   std::vector<uint8_t> out;
   PngError err;
-  if (!Encode(width, height, rgb.data(), &out, err)) throw UsageError(std::string("PNG encoding failed: ") + err.message);
+  if (!Encode(width, height, rgb.data(), compression == PngCompression::Fast, &out, err))
+    throw UsageError(std::string("PNG encoding failed: ") + err.message);
   return out;
 }
 
-void WritePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgb) {
-  WriteFileAtomic(path, EncodePng(width, height, rgb));
+void WritePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgb,
+              PngCompression compression) {
+  WriteFileAtomic(path, EncodePng(width, height, rgb, compression));
 }
 
 RgbImage ReadPng(const std::filesystem::path& path) {

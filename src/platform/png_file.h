@@ -10,11 +10,16 @@
 
 namespace tessaret {
 
+// Small: the smallest file (slow); Fast: quick compression, a larger file.
+enum class PngCompression { Small, Fast };
+
 // Encodes RGB pixels (top row first) as an 8-bit RGB PNG; UsageError for a
 // bad size or buffer.
-std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> rgb);
+std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> rgb,
+                               PngCompression compression = PngCompression::Small);
 // Writes the encoded picture atomically (WriteFileAtomic).
-void WritePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgb);
+void WritePng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> rgb,
+              PngCompression compression = PngCompression::Small);
 // Reads a PNG of any colour type as 8-bit RGB (alpha dropped); FileError
 // naming the file when it is not one, is damaged or is larger than
 // kMaxImagePixels.

@@ -1,15 +1,19 @@
 #include "srtm/custom_raster.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/numbers.h"
+#include "platform/free_space.h"
 #include "srtm/binary_reader.h"
 #include "srtm/hgt_thinning.h"
 #include "srtm/streaming_writer.h"
@@ -45,6 +49,28 @@ void WriteValues(StreamingWriter& out, const std::vector<int16_t>& values) {
   out.write(b.bytes());
 }
 
+// a x b + c, or nullopt where it leaves int64_t.
+std::optional<int64_t> MulAdd(int64_t a, int64_t b, int64_t c) {
+  int64_t product = 0, sum = 0;
+  if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &sum)) return std::nullopt;
+  return sum;
+}
+
+// Five source rows give two output rows, so a mesh of `height250` rows reads
+// groups of five rows until it has them; each group must at least begin
+// inside the raster, or the mesh would be made of nothing but warnings.
+void CheckRasterHolds(const CustomMeshSettings& s, uint64_t fileBytes, const std::string& source) {
+  const uint64_t rowBytes = 2 * uint64_t(s.sourceWidth);
+  const uint64_t fileRows = (fileBytes + rowBytes - 1) / rowBytes;
+  const uint64_t rows = std::min<uint64_t>(fileRows, uint64_t(std::max(s.sourceHeight, 0)));
+  const uint64_t groupsNeeded = (uint64_t(s.height250) + 1) / 2, groupsThere = (rows + 4) / 5;
+  if (groupsNeeded > groupsThere)
+    throw UsageError("a mesh of " + IntToStr(s.height250) + " rows needs " + IntToStr(int64_t(5 * groupsNeeded)) +
+                     " rows of the raster, but " + source + " holds " + IntToStr(int64_t(fileRows)) + " rows of " +
+                     IntToStr(s.sourceWidth) + " samples (" + IntToStr(s.sourceHeight) +
+                     " declared), enough for at most " + IntToStr(int64_t(2 * groupsThere)) + "; nothing was written");
+}
+
 }  // namespace
 
 void SaveCustom250Mesh(MeshState& mesh, const CustomMeshSettings& s, const Paths& paths, Feedback& fb) {
@@ -60,15 +86,18 @@ void SaveCustom250Mesh(MeshState& mesh, const CustomMeshSettings& s, const Paths
       s.sourceWidth > (1 << 28) || s.width250 > (1 << 28))
     throw UsageError("a custom raster " + IntToStr(s.sourceWidth) + " samples wide cannot give rows of " +
                      IntToStr(s.width250) + " posts (at most 2 for every 5 samples)");
+  BinaryReader in(paths.native(s.source));
+  CheckRasterHolds(s, in.size(), in.path().string());
+  const auto target = paths.native(paths.ExeDir + s.output);
+  RequireFreeSpaceFor(target, 8 + 4 * uint64_t(s.width250) * ((uint64_t(s.height250) + 1) / 2));
   mesh.GridWidth = s.sourceWidth;
   mesh.GridHeight = s.sourceHeight;
-  BinaryReader in(paths.native(s.source));
-  StreamingWriter out(paths.native(paths.ExeDir + s.output));
+  StreamingWriter out(target);
   WriteShortHeader(out, s.width250, s.height250);
   RowBuffer a(s.sourceWidth), skip(s.sourceWidth), b(s.sourceWidth), c(s.sourceWidth);
   std::vector<int16_t> row0(s.width250, 0), row1(s.width250, 0);
   fb.stage(s.height250);
-  for (int written = 0; written < s.height250; written += 2) {
+  for (int64_t written = 0; written < s.height250; written += 2) {
     ReadRow(in, a, "Buffer0", "#00", fb);
     in.readSome(skip.bytes);
     ReadRow(in, b, "Buffer0", "#02", fb);
@@ -107,7 +136,9 @@ void ResampleMesh250(MeshState& mesh, int f, const Paths& paths, Feedback& fb) {
   fb.log("length(buffer250) " + IntToStr(w2));
   fb.log("Custom250MeshWidth*2 " + IntToStr(2 * int64_t(w2)));
   if (2 * int64_t(w2 - 1) > w) throw UsageError("a factor of " + IntToStr(f) + " asks for more posts than a row has");
-  StreamingWriter out(paths.native(paths.ExeDir + "mesh_resampled.250"));
+  const auto target = paths.native(paths.ExeDir + "mesh_resampled.250");
+  RequireFreeSpaceFor(target, 8 + 2 * uint64_t(w2) * uint64_t(h2));
+  StreamingWriter out(target);
   WriteShortHeader(out, w2, h2);
   RowBuffer row(w), skip(w);
   std::vector<int16_t> values(w2, 0);
@@ -127,20 +158,24 @@ void ResampleMesh250(MeshState& mesh, int f, const Paths& paths, Feedback& fb) {
 void CreateCustomMesh(int customWidth, int customHeight, const std::string& path, const Paths& paths,
                       Feedback& fb) {
   const int64_t w = int64_t(customWidth) * 1200, h = int64_t(customHeight) * 1201;
-  const int64_t length = 2 * w * h;
-  fb.log("flength " + IntToStr(length));
+  if (w < 0 || h < 0) throw UsageError("a custom mesh cannot have a negative size");
+  const auto length = MulAdd(2 * w, h, 0);
+  if (!length) throw UsageError("a custom mesh of " + IntToStr(w) + " x " + IntToStr(h) + " posts is too large");
+  fb.log("flength " + IntToStr(*length));
   fb.log("custom width: " + IntToStr(w));
   fb.log("custom height: " + IntToStr(h));
   constexpr int kBlock = 72000;
   fb.log(IntToStr(kBlock));
-  if (w < 0 || h < 0) throw UsageError("a custom mesh cannot have a negative size");
-  StreamingWriter out(paths.native(path));
+  // Whole blocks are written until the length is reached.
+  const auto target = paths.native(path);
+  RequireFreeSpaceFor(target, uint64_t(*length + kBlock - 1) / kBlock * kBlock);
+  StreamingWriter out(target);
   const std::vector<uint8_t> zeros(kBlock, 0);
-  fb.stage(length / 36000);
-  while (static_cast<int64_t>(out.written()) < length) {
+  fb.stage(*length / 36000);
+  while (static_cast<int64_t>(out.written()) < *length) {
     out.write(zeros);
     const int64_t written = static_cast<int64_t>(out.written());
-    if (written % 18432000 == 0) fb.detail("fpos " + IntToStr(written) + ", " + IntToStr(length));
+    if (written % 18432000 == 0) fb.detail("fpos " + IntToStr(written) + ", " + IntToStr(*length));
     fb.stagePosition(written / 36000);
   }
   out.commit();
@@ -149,9 +184,12 @@ void CreateCustomMesh(int customWidth, int customHeight, const std::string& path
 
 void LoadCustomMatrix(const std::string& matrix, int yStart, int customWidth, int xStart, const std::string& mesh,
                       const Paths& paths, Feedback& fb) {
-  const int64_t start = int64_t(yStart) * customWidth * 2402 + int64_t(xStart) * 2400;
-  fb.log("startPos " + IntToStr(start));
-  if (start < 0) throw UsageError("the start position " + IntToStr(start) + " lies before the file");
+  const auto rowStart = MulAdd(int64_t(yStart) * 2402, customWidth, 0);
+  const auto start = rowStart ? MulAdd(xStart, 2400, *rowStart) : std::nullopt;
+  if (!start) throw UsageError("the start position of row " + IntToStr(yStart) + ", column " + IntToStr(xStart) +
+                               " lies beyond any file");
+  fb.log("startPos " + IntToStr(*start));
+  if (*start < 0) throw UsageError("the start position " + IntToStr(*start) + " lies before the file");
   BinaryReader in(paths.native(matrix));
   const auto target = paths.native(mesh);
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -160,8 +198,18 @@ void LoadCustomMatrix(const std::string& matrix, int yStart, int customWidth, in
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  // The matrix is copied into the mesh; a copy past its end would leave a
+  // hole as large as the start position (a sparse file of exabytes).
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileError("open", target.string(), std::strerror(errno));
+  const uint64_t end = uint64_t(*start) + in.size(), meshBytes = uint64_t(st.st_size);
+  if (end > meshBytes)
+    throw UsageError("the matrix " + in.path().string() + " of " + IntToStr(int64_t(in.size())) +
+                     " bytes copied from byte " + IntToStr(*start) + " on would end at byte " + IntToStr(int64_t(end)) +
+                     ", past the end of the custom mesh " + target.string() + " (" + IntToStr(int64_t(meshBytes)) +
+                     " bytes); make the mesh with create-custom-mesh or choose a smaller start; nothing was written");
   std::vector<uint8_t> block(204802);
-  int64_t position = start;
+  int64_t position = *start;
   for (std::size_t got; (got = in.readSome(block)) > 0; position += static_cast<int64_t>(got))
     if (::pwrite(fd, block.data(), got, position) != static_cast<ssize_t>(got))
       throw FileError("write", target.string(), std::strerror(errno));

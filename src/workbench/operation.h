@@ -16,15 +16,37 @@ struct Session;
 
 enum class ParamKind { Text, Flag, Integer, Number, Path };
 
+// The values an Integer or Number parameter accepts: min to max, and where
+// `multipleOf` is set only the multiples of it. Checked before a command
+// runs and shown by --help.
+struct ValueRange {
+  double min = 0;
+  double max = 0;
+  int32_t multipleOf = 0;
+  bool declared = false;
+  constexpr ValueRange() = default;
+  constexpr ValueRange(double lo, double hi, int32_t multiple = 0)
+      : min(lo), max(hi), multipleOf(multiple), declared(true) {}
+};
+
 struct ParamDecl {
   std::string name;          // command-line name: --name=value
   ParamKind kind;
   std::string defaultValue;  // as the edit box starts ("N40", "0", "true")
   std::string control;       // the control it stands for ("ED_name", "CB_128")
   std::string help;
+  ValueRange range;          // every Integer and Number parameter declares one
 };
 
+// "from 512 to 4096, a multiple of 512"
+std::string RangeText(const ValueRange& range, NumberFormat fmt);
+
+// UsageError unless `value` is a value of the declaration's kind within its
+// range (a flag's words, a finite number, an integer, a multiple).
+void CheckParamValue(const ParamDecl& decl, const std::string& value, NumberFormat fmt);
+
 // The values of one call: given ones over the declaration's defaults.
+// Given values are checked on construction.
 class Params {
  public:
   Params(const std::vector<ParamDecl>* decls, std::map<std::string, std::string> given, NumberFormat fmt);
@@ -49,6 +71,15 @@ struct Operation {
   std::string group;
   std::vector<ParamDecl> params;
   std::function<void(Session&, const Params&, Feedback&)> run;
+  std::string files;    // what it reads and writes, by default path, for --help
 };
+
+// UsageError, naming the command, for a given parameter that the operation
+// does not declare or a value that its declaration refuses.
+void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt);
+
+// The text of `COMMAND --help`: caption, files, and every parameter with its
+// kind, default, control, range and meaning.
+std::string CommandHelp(const Operation& op, NumberFormat fmt);
 
 }  // namespace tessaret

@@ -7,7 +7,7 @@
 
 namespace tessaret {
 
-// Each list is defined in the app/ops_<subsystem>.cpp of its subsystem.
+// Each list is defined in the ops_<subsystem>.cpp of its subsystem.
 std::vector<Operation> ShellOperations();         // the log
 std::vector<Operation> FoundationOperations();    // self-tests (normals, support library)
 std::vector<Operation> LevelFilesOperations();    // level and offset files, normal and texture fixing
@@ -15,6 +15,10 @@ std::vector<Operation> MeshFilesOperations();     // 250 m mesh files, texture l
 std::vector<Operation> IntegrationOperations();   // Apply pieces, normal fixing
 std::vector<Operation> ToolsOperations();         // external tools, texture pack, scrambler, demo
 std::vector<Operation> SrtmOperations();          // tiles, projection, mesh creation
+
+// Sets the `files` text of each named command of `ops`; std::logic_error
+// for a name that is not among them, so a renamed command is not missed.
+void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files);
 
 // Every operation, in the order above.
 const std::vector<Operation>& AllOperations();

@@ -21,6 +21,8 @@ constexpr const char* kObjectivesTab = "Objectives";
 constexpr const char* kWorldTab = "World SRTM Editor";
 constexpr const char* kDirectXTab = "DirectX";
 constexpr const char* kDcwTab = "DCW Export";
+constexpr ValueRange kLongitudes{-180, 180};
+constexpr ValueRange kLatitudes{-90, 90};
 
 std::vector<ParamDecl> TdfParams(bool withFolder) {
   std::vector<ParamDecl> params;
@@ -31,8 +33,10 @@ std::vector<ParamDecl> TdfParams(bool withFolder) {
   params.push_back({"cleanup", ParamKind::Flag, "false", "CB_e00cleanup",
                     "Clean up e00s before conversion (must be done on first run)"});
   params.push_back({"project", ParamKind::Flag, "true", "CB_e00project", "Project e00s"});
-  params.push_back({"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees"});
-  params.push_back({"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees"});
+  params.push_back({"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees",
+                    kLongitudes});
+  params.push_back({"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees",
+                    kLatitudes});
   params.push_back({"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"});
   return params;
 }
@@ -163,12 +167,36 @@ std::vector<Operation> PolygonOperations() {
   };
 }
 
+std::vector<std::pair<std::string, std::string>> DcwFiles() {
+  const std::string tdf = "ExeDir + \"theater\\e00\\\"";
+  const std::string xyz = "reads --files; writes --output, replaced once at the end";
+  return {
+      {"e00-folders-to-tdf", "reads the e00 files in the folders below --e00-path; writes the six tdf files in " + tdf +
+                                 "; marks the projected points in the tdf grid"},
+      {"e00-to-tdf", "reads --file; writes its coverage name + \".kel\" in " + tdf},
+      {"convert-world-e00", "reads the e00 files in the folders below --dir; writes the six world files and their "
+                            "\".txt\" companions in --out-dir"},
+      {"objectives-csv", "reads \"airports.tdf\" and \"label.tdf\" in " + tdf + "; writes \"objectives.csv\" there"},
+      {"xyz-drainage", xyz},
+      {"xyz-railroads", xyz},
+      {"xyz-utilities", xyz},
+      {"xyz-roads", xyz},
+      {"xyz-places-polygon", xyz},
+      {"xyz-places-point", xyz},
+      {"xyz-aeronautical", "reads --file; writes \"aeronautical.db\" beside it"},
+      {"population-density", "reads --input; writes --output"},
+      {"lines-to-polys", "reads --line-file; writes --poly-file"},
+      {"places-lines-to-polygons", "reads --input; writes --output"},
+  };
+}
+
 }  // namespace
 
 std::vector<Operation> DcwOperations() {
   std::vector<Operation> all;
   for (auto list : {E00Operations, XyzOperations, PolygonOperations})
     for (auto& op : list()) all.push_back(std::move(op));
+  DescribeFiles(all, DcwFiles());
   return all;
 }
 

@@ -40,11 +40,9 @@ void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
 }
 
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
-  const int level = params.integer("level");
-  if (level < 0 || level > 5) throw UsageError("--level takes a level from 0 to 5, not " + params.text("level"));
   const RunLock lock = TakeTheaterLock(session, fb);
   RecoverInterruptedCommit(session.paths, fb);  // a level change cut short is finished before this one
-  SetLevelTexture(session.mesh, session.paths, 4096 >> level, params.text("level"), fb);
+  SetLevelTexture(session.mesh, session.paths, 4096 >> params.integer("level"), params.text("level"), fb);
 }
 
 }  // namespace
@@ -69,7 +67,7 @@ std::vector<Operation> LevelFilesOperations() {
        }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
-         "level whose texture ids all become 2 (0 … 5; 4096 posts per side at level 0)"}},
+         "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
        SetLxTexture},
   };
 }

@@ -85,9 +85,31 @@ Operation MeshOp(std::string command, std::string handler, std::string caption, 
           std::move(params), std::move(run)};
 }
 
-}  // namespace
+// What each mesh command reads and writes, by default path, for --help.
+std::vector<std::pair<std::string, std::string>> MeshFiles() {
+  const std::string mirror = "; with --upside-down also writes the mirror export ExeDir + NAME + \".SRTM\"";
+  const std::string theater250 = "ExeDir + \"theater\\theater.250\"";
+  return {
+      {"save-250m", "writes the mesh in use to " + theater250},
+      {"save-terrain-dat", "writes the mesh in use, in feet and without a header, to ExeDir + \"theater\\terrain.dat\""},
+      {"save-installer-terrain", "writes the mesh in use, in feet, to ExeDir + \"terrain\\terrain.dat\", the file the "
+                                 "installer merges into the theater"},
+      {"load-projected", "reads " + theater250 + "; with --overlay also TerrainDir + \"THEATER.L0\" and "
+                         "TerrainDir + \"THEATER.O0\"" + mirror},
+      {"load-250m", "reads " + theater250 + mirror},
+      {"save-selection", "writes ExeDir + \"theater\\selection64.250\" (with --size-128: "
+                         "ExeDir + \"theater\\selection128.250\")"},
+      {"load-selection", "reads ExeDir + \"theater\\selection64.250\" (with --size-128: "
+                         "ExeDir + \"theater\\selection128.250\")" + mirror},
+      {"save-for-interpolation", "writes ExeDir + \"theater\\interpolateme64.bin\" and ExeDir + "
+                                 "\"theater\\interpolateme64.hdr\" (with --size-128: interpolateme128)"},
+      {"load-interpolated", "reads ExeDir + \"theater\\interpolated64.bin\" (with --size-128: "
+                            "ExeDir + \"theater\\interpolated128.bin\")"},
+      {"upside-down", "turns the mesh in use upside down and writes the mirror export ExeDir + NAME + \".SRTM\""},
+  };
+}
 
-std::vector<Operation> MeshFilesOperations() {
+std::vector<Operation> MeshFilesOperationList() {
   const std::string relative = " (relative paths are below the program folder)";
   return {
       MeshOp("save-250m", "BTN_Save250mClick", "Save 250m", {},
@@ -131,6 +153,14 @@ std::vector<Operation> MeshFilesOperations() {
        {{"list", ParamKind::Path, "terrain\\korea.bid", "", "texture list in the text form" + relative}},
        LoadTextureListOp},
   };
+}
+
+}  // namespace
+
+std::vector<Operation> MeshFilesOperations() {
+  std::vector<Operation> all = MeshFilesOperationList();
+  DescribeFiles(all, MeshFiles());
+  return all;
 }
 
 }  // namespace tessaret

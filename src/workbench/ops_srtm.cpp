@@ -29,6 +29,25 @@ constexpr const char* kSrtmTab = "SRTM";
 constexpr const char* kProjectionTab = "Projection";
 constexpr const char* kDirectXTab = "DirectX";
 
+// Ranges of the numeric parameters. Tiles are named by their south-west
+// corner, so a tile box ends one degree short of the antimeridian and the pole.
+constexpr ValueRange kLongitudes{-180, 180};
+constexpr ValueRange kLatitudes{-90, 90};
+constexpr ValueRange kTileLongitudes{-180, 179};
+constexpr ValueRange kTileLatitudes{-90, 89};
+constexpr ValueRange kThreadCounts{0, 256};  // 0: every core
+// Posts or samples per side of a mesh or raster; no theater comes near a
+// million posts of 250 m.
+constexpr ValueRange kMeshSides{1, 1 << 20};
+// A 3DEM area holds at least one tile of 1199 samples and fits one grid of
+// at most 2^30 posts.
+constexpr ValueRange k3demSides{1199, 32767};
+// Custom meshes are counted in whole degrees of longitude and latitude.
+constexpr ValueRange kCustomWidths{1, 360};
+constexpr ValueRange kCustomHeights{1, 180};
+constexpr ValueRange kCustomRows{0, 180 * 1201};
+constexpr ValueRange kCustomColumns{0, 359};
+
 // A decimal default written in the notation of the running locale.
 std::string LocalDecimal(const std::string& pointForm) {
   std::string s = pointForm;
@@ -82,8 +101,10 @@ LetterBox LetterBoxOf(const Params& p) {
 
 std::vector<ParamDecl> ZarCentre() {
   return {
-      {"center-lat", ParamKind::Number, LocalDecimal("34.8"), "edProjCenterLat", "centre latitude, decimal degrees"},
-      {"center-lon", ParamKind::Number, LocalDecimal("-7.77"), "edProjCenterLon", "centre longitude, decimal degrees"},
+      {"center-lat", ParamKind::Number, LocalDecimal("34.8"), "edProjCenterLat", "centre latitude, decimal degrees",
+       kLatitudes},
+      {"center-lon", ParamKind::Number, LocalDecimal("-7.77"), "edProjCenterLon", "centre longitude, decimal degrees",
+       kLongitudes},
   };
 }
 
@@ -161,23 +182,27 @@ std::vector<Operation> TileOperations() {
 std::vector<Operation> ProjectionOperations() {
   return {
       {"project-low-mem", "BTN_projectnomemoryClick", "Project (low mem)", kDirectXTab, "Theater Creation",
-       {{"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees"},
-        {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees"},
-        {"left", ParamKind::Integer, "-129", "ED_horizontal_left", "west longitude of the tile box"},
-        {"right", ParamKind::Integer, "-100", "ED_horizontal_right", "east longitude of the tile box"},
-        {"upper", ParamKind::Integer, "43", "ED_vertical_upper", "north latitude of the tile box"},
-        {"lower", ParamKind::Integer, "34", "ED_vertical_lower", "south latitude of the tile box"},
+       {{"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees",
+         kLongitudes},
+        {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees",
+         kLatitudes},
+        {"left", ParamKind::Integer, "-129", "ED_horizontal_left", "west longitude of the tile box", kTileLongitudes},
+        {"right", ParamKind::Integer, "-100", "ED_horizontal_right", "east longitude of the tile box", kTileLongitudes},
+        {"upper", ParamKind::Integer, "43", "ED_vertical_upper", "north latitude of the tile box", kTileLatitudes},
+        {"lower", ParamKind::Integer, "34", "ED_vertical_lower", "south latitude of the tile box", kTileLatitudes},
         OverlayParam(),
         Size128Param(),
         {"overlay-level", ParamKind::Path, "F:\\theater\\terrain\\theater.l0", "", "level 0 of the overlay"},
         {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file"},
-        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core"}},
+        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core", kThreadCounts}},
        ProjectLowMem},
       {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
        [] {
          auto params = LetterBounds("W129", "W100", "N43", "N34");
-         params.push_back({"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees"});
-         params.push_back({"center-lat", ParamKind::Integer, "39", "ED_center_lat", "centre latitude, whole degrees"});
+         params.push_back(
+             {"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees", kLongitudes});
+         params.push_back(
+             {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "centre latitude, whole degrees", kLatitudes});
          return WithOverlayBoxes(std::move(params));
        }(),
        [](Session& s, const Params& p, Feedback& fb) {
@@ -239,8 +264,8 @@ std::vector<Operation> MeshCreationOperations() {
          Create250mMesh(LetterBoxOf(p), s.mesh, s.paths, fb);
        }},
       {"open-3dem", "BTN_3DEMClick", "Open 3DEM area", kSrtmTab, "",
-       {{"width", ParamKind::Integer, "13201", "", "samples per row of ExeDir\\korea.bin"},
-        {"height", ParamKind::Integer, "13201", "", "rows of ExeDir\\korea.bin"}},
+       {{"width", ParamKind::Integer, "13201", "", "samples per row of ExeDir\\korea.bin", k3demSides},
+        {"height", ParamKind::Integer, "13201", "", "rows of ExeDir\\korea.bin", k3demSides}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          s.view.overlay = false;
@@ -248,10 +273,12 @@ std::vector<Operation> MeshCreationOperations() {
        }},
       {"save-custom-250", "BTN_createcustom250Click", "Save custom 250 mesh", kSrtmTab, "",
        {{"source", ParamKind::Path, "e:\\dem\\europe_LAMAZ_9_50-5_v2.bil", "", "the custom raster"},
-        {"source-width", ParamKind::Integer, "50447", "", "samples per row of the raster"},
-        {"source-height", ParamKind::Integer, "46916", "", "rows of the raster"},
-        {"width250", ParamKind::Integer, "20179", "", "posts per row of the mesh"},
-        {"height250", ParamKind::Integer, "18767", "", "rows of the mesh"},
+        {"source-width", ParamKind::Integer, "50447", "", "samples per row of the raster", kMeshSides},
+        {"source-height", ParamKind::Integer, "46916", "", "rows of the raster", kMeshSides},
+        {"width250", ParamKind::Integer, "20179", "", "posts per row of the mesh (at most 2 for every 5 samples)",
+         kMeshSides},
+        {"height250", ParamKind::Integer, "18767", "", "rows of the mesh (at most 2 for every 5 rows of the raster)",
+         kMeshSides},
         {"output", ParamKind::Text, "mesh.250", "", "the mesh file, below the program folder"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
@@ -261,24 +288,25 @@ std::vector<Operation> MeshCreationOperations() {
          SaveCustom250Mesh(s.mesh, c, s.paths, fb);
        }},
       {"resample-mesh250", "Button1Click", "Resample mesh.250", kSrtmTab, "",
-       {{"factor", ParamKind::Integer, "2", "", "output size divisor (the step is always 2)"}},
+       {{"factor", ParamKind::Integer, "2", "", "output size divisor (the step is always 2)", {2, 1 << 20}}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          s.view.overlay = false;
          ResampleMesh250(s.mesh, p.integer("factor"), s.paths, fb);
        }},
       {"create-custom-mesh", "BTN_createcustommeshClick", "Create custom mesh", kSrtmTab, "",
-       {{"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width in tiles"},
-        {"custom-height", ParamKind::Integer, "21", "ED_customheight", "height in tiles"},
+       {{"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width in tiles of 1200 posts", kCustomWidths},
+        {"custom-height", ParamKind::Integer, "21", "ED_customheight", "height in tiles of 1201 rows", kCustomHeights},
         {"file", ParamKind::Path, "t:\\customeurope.mesh", "", "the mesh file to create"}},
        [](Session& s, const Params& p, Feedback& fb) {
          CreateCustomMesh(p.integer("custom-width"), p.integer("custom-height"), p.text("file"), s.paths, fb);
        }},
       {"load-custom-matrix", "BTN_customMatrixClick", "Load custom matrix into grid", kSrtmTab, "",
        {{"matrix", ParamKind::Path, "", "OpenDialog", "the matrix to copy in (asked for when not given)"},
-        {"custom-y-start", ParamKind::Integer, "55", "ED_customYstart", "first tile row"},
-        {"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width in tiles"},
-        {"custom-x-start", ParamKind::Integer, "0", "ED_customxstart", "first tile column"},
+        {"custom-y-start", ParamKind::Integer, "55", "ED_customYstart",
+         "first row; the copy starts at byte y-start x width x 2402 + x-start x 2400", kCustomRows},
+        {"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width of the custom mesh in tiles", kCustomWidths},
+        {"custom-x-start", ParamKind::Integer, "0", "ED_customxstart", "first tile column", kCustomColumns},
         {"file", ParamKind::Path, "t:\\customeurope.mesh", "", "the custom mesh to write into"}},
        [](Session& s, const Params& p, Feedback& fb) {
          std::string matrix = p.text("matrix");
@@ -304,12 +332,40 @@ std::vector<Operation> MeshCreationOperations() {
   };
 }
 
+// What each command reads and writes, by default path, for --help.
+std::vector<std::pair<std::string, std::string>> SrtmFiles() {
+  const std::string tiles = "reads the box's tiles (\"N34E124.hgt\" ...) from SRTMPath (\"" + Paths().SRTMPath + "\")";
+  const std::string inMemory = "; the mesh stays in memory (save-250m writes it to ExeDir + \"theater\\theater.250\")";
+  return {
+      {"open-hgt", "reads --file" + inMemory},
+      {"view-srtm3", "reads --file and logs what it holds"},
+      {"open-area", tiles + inMemory},
+      {"project-low-mem", tiles + inMemory},
+      {"project-area", tiles + inMemory},
+      {"x-project-area", tiles + inMemory},
+      {"project-zar2aredoda", "reads the tiles around the centre from SRTMPath (\"" + Paths().SRTMPath + "\")" + inMemory},
+      {"single-srtm", "reads --file" + inMemory},
+      {"create-250m", tiles + "; writes ExeDir + \"theater\\theater.250\"; the mesh in use is not changed"},
+      {"open-3dem", "reads ExeDir + \"korea.bin\" (0 m where it is missing); writes ExeDir + \"theater\\theater.250\"; "
+                    "the area stays in memory as the mesh in use"},
+      {"save-custom-250", "reads --source; writes ExeDir + --output (ExeDir + \"mesh.250\")"},
+      {"resample-mesh250", "reads ExeDir + \"mesh.250\"; writes ExeDir + \"mesh_resampled.250\""},
+      {"create-custom-mesh", "writes --file (\"t:\\customeurope.mesh\"), a file of zeros"},
+      {"load-custom-matrix", "reads --matrix; writes into --file (\"t:\\customeurope.mesh\"), which create-custom-mesh "
+                             "made and which the copy may not extend"},
+      {"interpolate", "changes the mesh in memory; reads and writes no file"},
+      {"create-o2l2", "writes ExeDir + \"theater\\kelm_out_2b_nevada.o2\" and ExeDir + "
+                      "\"theater\\kelm_out_2b_nevada.l2\""},
+  };
+}
+
 }  // namespace
 
 std::vector<Operation> SrtmOperations() {
   std::vector<Operation> all = TileOperations();
   for (auto* list : {ProjectionOperations, MeshCreationOperations})
     for (auto& op : list()) all.push_back(std::move(op));
+  DescribeFiles(all, SrtmFiles());
   return all;
 }
 

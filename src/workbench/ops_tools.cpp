@@ -45,8 +45,8 @@ std::vector<Operation> ToolsOperations() {
        Decode},
       {"make-demo", "MakeDemoInstallation", "Make demo installation", "Tools", "Demo",
        {{"dir", ParamKind::Path, "", "", "folder of the demo installation (new, empty or an earlier demo)"},
-        {"seed", ParamKind::Integer, "1", "", "seed of the synthetic terrain and objectives"},
-        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0, a multiple of 512 from 512 to 4096"}},
+        {"seed", ParamKind::Integer, "1", "", "seed of the synthetic terrain and objectives", {0, INT32_MAX}},
+        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0", {512, 4096, 512}}},
        MakeDemo},
   };
 }

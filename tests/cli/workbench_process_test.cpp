@@ -41,8 +41,8 @@ TEST(WorkbenchProcess, RefusedCallsExitTwoBeforeAnythingRuns) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{"estimate-size", "--center-lat=north"}, "estimate-size: --center-lat: 'north' is not a valid floating point value"},
-      {{"make-demo", "--size=big"}, "make-demo: --size: 'big' is not a valid integer value"},
+      {{"estimate-size", "--center-lat=north"}, "estimate-size: --center-lat=north is not a number: --center-lat takes a number from -90 to 90"},
+      {{"make-demo", "--size=big"}, "make-demo: --size=big is not an integer: --size takes an integer from 512 to 4096, a multiple of 512"},
       {{"estimate-size", "--wine-prefix"}, "--wine-prefix is missing its value: --wine-prefix=DIR"},
       {{"estimate-size", "--log=" + (dir / "none/log.txt").string()}, "does not exist"},
       {{"estimate-size", "--frobnicate=1"}, "estimate-size: unknown parameter --frobnicate"},

@@ -331,6 +331,20 @@ class HiTiles : public ExternalTools {
     fs::create_directories(archive.parent_path());
     AddFolderToArchive(src.path(), archive);
   }
+  // The Korea theater's archive, the three scrambled files of the pack and
+  // the pack in the registry, for the Korea installation with the Balkans
+  // update. Returns the Korea texture folder.
+  fs::path PrepareKorea() {
+    const fs::path korea = game / "terrdata" / "korea" / "texture";
+    MakeZip(korea / "texture.zip", {"korea-old.dds"});
+    for (const char* f : {"fartiles.pal", "TEXTURE.BIN", "THEATERH.L2"}) {
+      WriteText(exe / "terrain" / f, std::string("plain ") + f);
+      EncodeFileTo(exe / "terrain" / f, fb);
+    }
+    RegisterPack();
+    session.options.BalkansUpdate = true;
+    return korea;
+  }
   void RegisterPack() {
     session.registry->writeString("SOFTWARE\\HiTiles", "Install_Dir", kPack);
     session.registry->save();
@@ -432,15 +446,8 @@ TEST_F(HiTiles, TheBalkansUpdateRunsTheToolsOfItsSwitches) {
 }
 
 TEST_F(HiTiles, TheKoreaInstallationDecodesItsFilesAndInjectsTheBaseTiles) {
-  const fs::path korea = game / "terrdata" / "korea" / "texture";
-  MakeZip(korea / "texture.zip", {"korea-old.dds"});
+  const fs::path korea = PrepareKorea();
   WriteText(exe / "tiles_base1" / "kbase.dds", "k");
-  for (const char* f : {"fartiles.pal", "TEXTURE.BIN", "THEATERH.L2"}) {
-    WriteText(exe / "terrain" / f, std::string("plain ") + f);
-    EncodeFileTo(exe / "terrain" / f, fb);
-  }
-  RegisterPack();
-  session.options.BalkansUpdate = true;
   RecordingFeedback f;
   f.answerWith(Answer::Yes);
   InstallHiTiles(session, f);
@@ -461,14 +468,7 @@ TEST_F(HiTiles, TheKoreaInstallationDecodesItsFilesAndInjectsTheBaseTiles) {
 }
 
 TEST_F(HiTiles, WithoutTheBaseTilesTheKoreaInstallationSaysSoAndGoesOn) {
-  const fs::path korea = game / "terrdata" / "korea" / "texture";
-  MakeZip(korea / "texture.zip", {"korea-old.dds"});
-  for (const char* f : {"fartiles.pal", "TEXTURE.BIN", "THEATERH.L2"}) {
-    WriteText(exe / "terrain" / f, std::string("plain ") + f);
-    EncodeFileTo(exe / "terrain" / f, fb);
-  }
-  RegisterPack();
-  session.options.BalkansUpdate = true;
+  PrepareKorea();
   RecordingFeedback f;
   f.answerWith(Answer::Yes);
   InstallHiTiles(session, f);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
+#include "platform/free_space.h"
 #include "srtm/hgt_fixture.h"
 
 namespace tessaret {
@@ -55,18 +56,48 @@ TEST(SaveCustom250Mesh, FiveRowsGiveTwoInTheRasterForm) {
   EXPECT_EQ(fb.logLines()[6], "Custom250MeshWidth*2 10");
 }
 
-TEST(SaveCustom250Mesh, ShortSourceWarnsAndGoesOn) {
+TEST(SaveCustom250Mesh, ShortLastGroupWarnsAndGoesOn) {
   TempDir dir;
   Paths paths = testing::PathsIn(dir.path());
-  testing::WriteBytes(dir / "in.bil", Raster(12, 10, Ramp));
-  CustomMeshSettings s{(dir / "in.bil").string(), 12, 10, 5, 5, "mesh.250"};
+  testing::WriteBytes(dir / "in.bil", Raster(12, 8, Ramp));
+  // The second group of five rows begins at row 5 of the 8 there are.
+  CustomMeshSettings s{(dir / "in.bil").string(), 12, 8, 5, 4, "mesh.250"};
   MeshState mesh;
   RecordingFeedback fb;
   SaveCustom250Mesh(mesh, s, paths, fb);
-  EXPECT_EQ(ReadShortMesh(dir / "mesh.250").rows(), 6u);  // until at least 5 rows: 3 pairs
-  EXPECT_EQ(fb.messages(), (std::vector<std::string>{"Warning! Buffer0 not filled completely! BytesRead: 0 #00",
-                                                     "Warning! Buffer0 not filled completely! BytesRead: 0 #02",
-                                                     "Warning! Buffer1 not filled completely! BytesRead: 0 #03"}));
+  EXPECT_EQ(ReadShortMesh(dir / "mesh.250").rows(), 4u);
+  EXPECT_EQ(fb.messages(), (std::vector<std::string>{"Warning! Buffer1 not filled completely! BytesRead: 0 #03"}));
+}
+
+// Output that its raster cannot give is refused before anything is written.
+TEST(SaveCustom250Mesh, RefusesAMeshItsRasterCannotFill) {
+  TempDir dir;
+  testing::WriteBytes(dir / "in.bil", Raster(12, 10, Ramp));
+  const std::string source = (dir / "in.bil").string();
+  const struct {
+    CustomMeshSettings settings;
+    std::string message;
+  } cases[] = {
+      {{source, 12, 10, 5, 5, "mesh.250"},
+       "a mesh of 5 rows needs 15 rows of the raster, but " + source +
+           " holds 10 rows of 12 samples (10 declared), enough for at most 4; nothing was written"},
+      {{source, 12, 10, 5, 1 << 20, "mesh.250"}, "a mesh of 1048576 rows needs 2621440 rows of the raster"},
+      {{source, 12, 5, 5, 4, "mesh.250"}, "(5 declared), enough for at most 2;"},
+      {{source, 24, 10, 5, 4, "mesh.250"}, "holds 5 rows of 24 samples (10 declared), enough for at most 2;"},
+      {{source, 12, 10, 6, 2, "mesh.250"}, "samples wide cannot give rows of 6 posts"},
+  };
+  for (const auto& c : cases) {
+    MeshState mesh;
+    RecordingFeedback fb;
+    try {
+      SaveCustom250Mesh(mesh, c.settings, testing::PathsIn(dir.path()), fb);
+      ADD_FAILURE() << "accepted " << c.settings.height250 << " rows";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(mesh.GridWidth, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "mesh.250"));
+  }
 }
 
 TEST(ResampleMesh250, TakesEverySecondPostOfEverySecondRow) {
@@ -130,6 +161,61 @@ TEST(CustomMesh, ZeroFileThenMatrixCopiedInAtItsStart) {
   EXPECT_EQ(bytes[start], 7);
   EXPECT_EQ(bytes[start + 299999], 7);
   EXPECT_EQ(bytes[start + 300000], 0);
+}
+
+TEST(CustomMesh, LargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+  TempDir dir;
+  RecordingFeedback fb;
+  // 360 x 180 tiles: 2 x 432000 x 216180 bytes.
+  constexpr uint64_t kBytes = 186779520000;
+  const auto free = FreeSpaceIn(dir.path());
+  if (!free || *free >= kBytes) GTEST_SKIP() << "the test folder has room for " << kBytes << " bytes";
+  const std::string mesh = (dir / "custom.mesh").string();
+  try {
+    CreateCustomMesh(360, 180, mesh, testing::PathsIn(dir.path()), fb);
+    ADD_FAILURE() << "a custom mesh larger than the disk was started";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find(mesh + " would take 186779520000 bytes (174 GiB), but "), std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find(" free; nothing was written"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(CustomMesh, MatrixCopiesStayInsideTheMesh) {
+  TempDir dir;
+  Paths paths = testing::PathsIn(dir.path());
+  RecordingFeedback fb;
+  const std::string mesh = (dir / "custom.mesh").string();
+  testing::WriteBytes(mesh, std::vector<uint8_t>(20000, 0));
+  testing::WriteBytes(dir / "m.bin", std::vector<uint8_t>(5600, 7));
+  const struct {
+    int yStart, width, xStart;
+    const char* message;
+  } cases[] = {
+      {2, 3, 1, "would end at byte 22412, past the end of the custom mesh"},
+      {0, 1, 7, "copied from byte 16800 on"},
+      {INT32_MAX, INT32_MAX, INT32_MAX, "the start position of row 2147483647, column 2147483647 lies beyond any file"},
+      {-1, 3, 0, "the start position -7206 lies before the file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      LoadCustomMatrix((dir / "m.bin").string(), c.yStart, c.width, c.xStart, mesh, paths, fb);
+      ADD_FAILURE() << "copied from row " << c.yStart;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(testing::ReadBytes(mesh), std::vector<uint8_t>(20000, 0));
+  // A copy may end with the mesh's last byte.
+  LoadCustomMatrix((dir / "m.bin").string(), 0, 1, 6, mesh, paths, fb);
+  const auto bytes = testing::ReadBytes(mesh);
+  ASSERT_EQ(bytes.size(), 20000u);
+  EXPECT_EQ(bytes[14399], 0);
+  EXPECT_EQ(bytes[14400], 7);
+  EXPECT_EQ(bytes[19999], 7);
+  EXPECT_THROW(LoadCustomMatrix((dir / "m.bin").string(), 0, 1, 0, (dir / "none.mesh").string(), paths, fb),
+               FileError);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// The outcome of one check of an installed theater: how many posts it
+// tested, which failed, the worst of them, and the marks for the map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/grids.h"
+
+namespace tessaret {
+
+// One failing post: level, grid-order position, what was found there and
+// what the check expected.
+struct CheckPost {
+  int level = 0;
+  int x = 0, y = 0;
+  int found = 0, expected = 0;
+  std::string what;  // one short clause: "band code 181, elevation 120 gives 180"
+};
+
+// Failing posts as a picture of the theater: one bit per check group,
+// `scale` level-0 posts to a pixel side.
+class CheckMarks {
+ public:
+  CheckMarks() = default;
+  CheckMarks(int n0, int scale) : n0_(n0), scale_(scale), bits_(n0 / scale, n0 / scale) {}
+  // Marks the posts that post (x, y) of level `level` stands for; may be
+  // called from several threads at once.
+  void mark(int group, int level, int x, int y);
+  int n0() const { return n0_; }
+  int scale() const { return scale_; }
+  const Grid<uint8_t>& bits() const { return bits_; }
+  // Map column and row (row 0 at the top, the theater's north) of a post.
+  std::pair<int, int> pixelOf(int level, int x, int y) const;
+
+ private:
+  int n0_ = 0, scale_ = 1;
+  Grid<uint8_t> bits_;
+};
+
+class CheckResult {
+ public:
+  static constexpr std::size_t kKeptFailures = 200;  // listed in the details
+
+  CheckResult() = default;
+  CheckResult(std::string id, std::string title, int group) : id_(std::move(id)), title_(std::move(title)), group_(group) {}
+
+  void tested(int64_t count = 1) { tested_ += count; }
+  // A failing post; `score` orders failures (the largest is the worst).
+  void fail(const CheckPost& post, int64_t score);
+  // The check could not be done; it does not hold.
+  void notRun(std::string why) { notRun_ = std::move(why); }
+  void note(std::string line) { notes_.push_back(std::move(line)); }
+  // Adds a part done apart (another slice of posts), keeping the order of
+  // the kept failures and the first worst case.
+  void merge(const CheckResult& part);
+
+  const std::string& id() const { return id_; }
+  const std::string& title() const { return title_; }
+  int group() const { return group_; }
+  int64_t testedCount() const { return tested_; }
+  int64_t failingCount() const { return failing_; }
+  const std::optional<CheckPost>& worst() const { return worst_; }
+  const std::vector<CheckPost>& failures() const { return kept_; }
+  const std::vector<std::string>& notes() const { return notes_; }
+  const std::string& notRunReason() const { return notRun_; }
+  bool ran() const { return notRun_.empty(); }
+  bool holds() const { return ran() && failing_ == 0; }
+
+ private:
+  std::string id_, title_;
+  int group_ = 1;
+  int64_t tested_ = 0, failing_ = 0;
+  std::optional<CheckPost> worst_;
+  int64_t worstScore_ = 0;
+  std::vector<CheckPost> kept_;
+  std::vector<std::string> notes_;
+  std::string notRun_;
+};
+
+}  // namespace tessaret

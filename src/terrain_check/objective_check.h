@@ -1,0 +1,36 @@
+// Check 4: the ground under the objectives lies as the objective passes
+// leave it. The passes are replayed on positions only, in their order, to
+// find which of them wrote each level-0 post last; then every footprint
+// must hold one elevation where it was written last, and the ramps around
+// airbases must not be steeper than the ramp rule makes them. Elevations
+// are level 0 as the game shows it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/paths.h"
+#include "integration/objective_data.h"
+#include "terrain_check/check_result.h"
+#include "terrain_check/theater_view.h"
+
+namespace tessaret {
+
+struct ObjectiveChecks {
+  CheckResult footprints, ramps;
+};
+
+struct ObjectiveInputs {
+  ObjectiveClassData classes;
+  std::vector<uint8_t> locations, regions;  // "objectives.xy", "objectives.regions"
+  std::string locationPath, regionPath;     // as shown in errors
+};
+
+// `seaRepair`: the run repaired by tile types (-texfix), whose second pass
+// lays the sea again between the region passes and the airbase passes.
+// FileError for an objective file that the passes could not read either (an
+// empty location file, a record cut short).
+ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
+                                const std::vector<std::string>& textureList, bool seaRepair, CheckMarks& marks);
+
+}  // namespace tessaret

@@ -1,0 +1,101 @@
+#include "terrain_check/terrain_check.h"
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/null_feedback.h"
+#include "integration/objective_relocation.h"
+#include "platform/files.h"
+#include "terrain_check/bands_normals.h"
+#include "terrain_check/check_report.h"
+#include "terrain_check/levels_agree.h"
+#include "terrain_check/objective_check.h"
+#include "terrain_check/theater_view.h"
+#include "terrain_check/water_check.h"
+#include "terrain_files/texture_list.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kTextureBin = "objectives\\texture.bin";
+constexpr const char* kPalette = "bin\\palette.bmp";
+
+// The texture list the Apply builds from the installer's tile-set file;
+// empty with `why` set when there is none to read.
+std::vector<std::string> TextureListOf(const Paths& paths, std::string& why) {
+  const std::string bin = paths.ExeDir + kTextureBin;
+  if (!FileExists(paths.native(bin))) {
+    why = paths.shown(bin) + " is missing, so the water tiles are not known";
+    return {};
+  }
+  return BuildTextureList(TextureBinLines(ReadFileBytes(paths.native(bin)), paths.shown(bin)));
+}
+
+}  // namespace
+
+bool TerrainCheckReport::holds() const {
+  for (const CheckResult& r : results)
+    if (!r.holds()) return false;
+  return true;
+}
+
+TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions& options, Feedback& fb) {
+  fb.status("Checking the installed terrain: reading the levels...");
+  const TheaterView view = ReadTheaterView(paths, options.skipFlatSegments, options.threads);
+  CheckMarks marks(view.n0, CheckMapScale(view.n0));
+  TerrainCheckReport report;
+
+  fb.status("Checking the installed terrain: levels, band codes and normals...");
+  report.results.push_back(CheckLevelsAgree(view, marks, options.threads));
+  BandsAndNormals bn = CheckBandsAndNormals(view, marks, options.threads);
+  report.results.push_back(std::move(bn.bands));
+  report.results.push_back(std::move(bn.normals));
+
+  fb.status("Checking the installed terrain: water and objectives...");
+  std::string noList;
+  const std::vector<std::string> list = TextureListOf(paths, noList);
+  if (noList.empty()) {
+    WaterChecks water = CheckWater(view, list, marks, options.threads);
+    for (CheckResult* r : {&water.sea, &water.lakes, &water.aboveLand}) report.results.push_back(std::move(*r));
+  } else {
+    report.results.emplace_back("3a", "Sea at 0", 3);
+    report.results.emplace_back("3b", "Lakes flat", 3);
+    report.results.emplace_back("3c", "Water not above land", 3);
+    for (std::size_t i = report.results.size() - 3; i < report.results.size(); ++i) report.results[i].notRun(noList);
+  }
+
+  const std::string xy = paths.ExeDir + kLocationFile, regions = paths.ExeDir + kRegionFile;
+  if (FileExists(paths.native(xy)) && FileExists(paths.native(regions))) {
+    ObjectiveInputs inputs;
+    NullFeedback quiet;
+    LoadObjectClassData(paths, inputs.classes, quiet);
+    inputs.locations = ReadFileBytes(paths.native(xy));
+    inputs.regions = ReadFileBytes(paths.native(regions));
+    inputs.locationPath = paths.shown(xy);
+    inputs.regionPath = paths.shown(regions);
+    ObjectiveChecks objectives = CheckObjectives(view, inputs, list, options.texFix && noList.empty(), marks);
+    report.results.push_back(std::move(objectives.footprints));
+    report.results.push_back(std::move(objectives.ramps));
+  } else {
+    report.results.emplace_back("4a", "Objective footprints flat", 4);
+    report.results.emplace_back("4b", "Airbase ramps", 4);
+    report.results.back().note("no objective files: the Apply settles no objective");
+  }
+
+  fb.status("Checking the installed terrain: writing the report...");
+  report.summary = SummaryTable(view, marks, report.results);
+  const std::filesystem::path dir = options.reportDir.empty() ? paths.native(paths.ExeDir) : options.reportDir;
+  if (!options.reportDir.empty()) std::filesystem::create_directories(dir);
+  report.detailsPath = dir / kCheckDetailsFile;
+  report.mapPath = dir / kCheckMapFile;
+  WriteFileAtomic(report.detailsPath, DetailsText(view, marks, report.results, report.summary));
+  const std::string palette = paths.ExeDir + kPalette;
+  WriteCheckMap(report.mapPath, view, marks,
+                FileExists(paths.native(palette)) ? LoadPalette(paths.native(palette)) : DefaultPalette());
+  report.summary.push_back("Details in " + report.detailsPath.string() + ", map in " + report.mapPath.string());
+  for (const std::string& line : report.summary) fb.log(line);
+  fb.status(report.holds() ? "Terrain check: every check holds." : "Terrain check: faults found.");
+  return report;
+}
+
+}  // namespace tessaret

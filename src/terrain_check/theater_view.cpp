@@ -1,0 +1,169 @@
+#include "terrain_check/theater_view.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/numbers.h"
+#include "core/parallel.h"
+#include "terrain_files/level_files.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr int kTheaterGranule = 512;  // whole segments at level 5
+
+int SegmentSideOf(const std::vector<uint8_t>& offsets, const std::string& shown) {
+  const uint64_t entries = offsets.size() / kOffsetEntrySize;
+  const auto s = static_cast<uint64_t>(std::llround(std::sqrt(double(entries))));
+  if (offsets.size() % kOffsetEntrySize != 0 || s * s != entries || s == 0 || (16 * s) % kTheaterGranule != 0)
+    throw FileError("read", shown,
+                    "it holds " + IntToStr(int64_t(offsets.size())) +
+                        " bytes; an offset file of level 0 holds S x S entries of 4 bytes, with 16 x S posts a "
+                        "positive multiple of 512");
+  return int(s);
+}
+
+// Whether entry i is the last to name its records, so that they hold its
+// values. Entries naming the same segment are ordered by offset; where
+// stored segments overlap without being the same, each record's last entry
+// is found one by one.
+std::vector<uint8_t> LastNamers(const std::vector<uint32_t>& offsets, uint64_t records, std::vector<uint32_t>& owner) {
+  std::vector<uint32_t> order(offsets.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return offsets[a] != offsets[b] ? offsets[a] < offsets[b] : a < b;
+  });
+  std::vector<uint8_t> last(offsets.size(), 0);
+  bool overlap = false;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const bool sameNext = k + 1 < order.size() && offsets[order[k + 1]] == offsets[order[k]];
+    if (!sameNext) {
+      last[order[k]] = 1;
+      if (k + 1 < order.size() && offsets[order[k + 1]] - offsets[order[k]] < uint32_t(kSegmentBytes)) overlap = true;
+    }
+  }
+  if (overlap) {
+    owner.assign(records, UINT32_MAX);
+    for (uint32_t i = 0; i < offsets.size(); ++i)
+      for (int j = 0; j < kSegmentPosts; ++j) owner[offsets[i] / kPostRecordSize + j] = i;
+  }
+  return last;
+}
+
+// Reads one level; `textures` (level 2) gets each entry's texture ids at
+// its position, as the Apply reads them.
+void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int threads, TTextureGrid* textures) {
+  v.n = n0 >> v.level;
+  v.segments = v.n / kSegmentSide;
+  const std::string l = paths.TerrainDir + "THEATER.L" + IntToStr(v.level);
+  const std::string o = paths.TerrainDir + "THEATER.O" + IntToStr(v.level);
+  v.levelPath = paths.shown(l);
+  v.offsetPath = paths.shown(o);
+  const std::vector<uint8_t> offsetBytes = ReadFileBytes(paths.native(o));
+  const uint64_t entries = uint64_t(v.segments) * v.segments;
+  if (offsetBytes.size() != entries * kOffsetEntrySize)
+    throw FileError("read", v.offsetPath,
+                    "it holds " + IntToStr(int64_t(offsetBytes.size())) + " bytes, but level " + IntToStr(v.level) +
+                        " of a theater of " + IntToStr(n0) + " posts has " + IntToStr(v.segments) + " x " +
+                        IntToStr(v.segments) + " segments (" + IntToStr(int64_t(entries * kOffsetEntrySize)) +
+                        " bytes); the theater is partly written or mixed");
+  const MappedFile level = MappedFile::Open(paths.native(l));
+  const std::span<const uint8_t> bytes = level.bytes();
+  std::vector<uint32_t> offsets(entries);
+  for (uint64_t i = 0; i < entries; ++i) {
+    const uint32_t u = GetU32(&offsetBytes[kOffsetEntrySize * i]);
+    if (uint64_t(u) + kSegmentBytes > bytes.size())
+      throw FileError("read", v.offsetPath,
+                      "entry " + IntToStr(int64_t(i)) + " names a segment at byte " + IntToStr(u) +
+                          ", past the end of " + v.levelPath + " (" + IntToStr(int64_t(bytes.size())) + " bytes)");
+    if (u % kPostRecordSize != 0)
+      throw FileError("read", v.offsetPath,
+                      "entry " + IntToStr(int64_t(i)) + " names byte " + IntToStr(u) + ", which is not the start of a 9-byte record");
+    offsets[i] = u;
+  }
+  std::vector<uint32_t> owner;  // per record, only for overlapping segments
+  const std::vector<uint8_t> last = LastNamers(offsets, bytes.size() / kPostRecordSize, owner);
+
+  v.elevation.allocate(v.n);
+  v.band.allocate(v.n);
+  v.azimuth.allocate(v.n);
+  v.slope.allocate(v.n);
+  v.state.allocate(v.n);
+  if (textures) textures->resize(v.n, v.n);
+  std::atomic<int64_t> shared{0}, leftAlone{0};
+  // One segment column a task, so that each thread fills columns of its own.
+  ForEachTask(v.segments, threads, [&](long long s) {
+    for (int w = 0; w < v.segments; ++w) {
+      const uint32_t i = uint32_t(w * v.segments + s);
+      const uint8_t* segment = bytes.data() + offsets[i];
+      const bool flat = skipFlat && IsFlatSegment(segment + kElevationField);
+      bool isShared = false;
+      for (int t = 0; t < kSegmentSide; ++t)
+        for (int o = 0; o < kSegmentSide; ++o) {
+          const int j = kSegmentSide * t + o;
+          const int x = kSegmentSide * int(s) + o, y = v.n - 1 - (kSegmentSide * w + t);
+          const uint8_t* record = segment + kPostRecordSize * j;
+          v.elevation[x][y] = GetI16(record + kElevationField);
+          v.band[x][y] = record[kBandField];
+          v.azimuth[x][y] = record[kAzimuthField];
+          v.slope[x][y] = record[kSlopeField];
+          if (textures) (*textures)[x][y] = GetU32(record + kTextureField);
+          const bool owned = owner.empty() ? last[i] != 0 : owner[offsets[i] / kPostRecordSize + j] == i;
+          isShared = isShared || !owned;
+          v.state[x][y] = flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared;
+        }
+      if (isShared) ++shared;
+      if (flat) ++leftAlone;
+    }
+  });
+  v.sharedEntries = shared;
+  v.leftAloneSegments = leftAlone;
+}
+
+void BuildKnown(TheaterView& view, int k, int threads) {
+  const LevelView& v = view.levels[k];
+  KnownGrid& g = view.known[k];
+  g.value.allocate(v.n);
+  g.known.allocate(v.n);
+  ForSlices(v.n, threads, [&](long long x0, long long x1) {
+    for (int x = int(x0); x < x1; ++x)
+      for (int y = 0; y < v.n; ++y) {
+        if (v.state[x][y] == PostState::Written) {
+          g.value[x][y] = v.elevation[x][y];
+          g.known[x][y] = 1;
+        } else if (k > 0 && view.known[k - 1].known[2 * x][2 * y]) {
+          g.value[x][y] = view.known[k - 1].value[2 * x][2 * y];
+          g.known[x][y] = 1;
+        } else {
+          g.value[x][y] = 0;
+          g.known[x][y] = 0;
+        }
+      }
+  });
+}
+
+}  // namespace
+
+TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads) {
+  TheaterView view;
+  const std::string o0 = paths.TerrainDir + "THEATER.O0";
+  view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0)), paths.shown(o0));
+  for (int k = 0; k < kLevelCount; ++k) {
+    view.levels[k].level = k;
+    ReadLevel(view.levels[k], paths, view.n0, skipFlatSegments, threads, k == 2 ? &view.textures : nullptr);
+    BuildKnown(view, k, threads);
+  }
+  return view;
+}
+
+std::string DescribePost(const TheaterView& view, int level, int x, int y) {
+  const int n = view.levels[level].n, row = n - 1 - y;
+  return LevelName(level) + " post " + IntToStr(x) + "," + IntToStr(y) + " (file row " + IntToStr(row) +
+         ", column " + IntToStr(x) + ", segment " + IntToStr(row / kSegmentSide) + "," + IntToStr(x / kSegmentSide) + ")";
+}
+
+}  // namespace tessaret
