@@ -57,6 +57,15 @@ def mesh(w, h):
     return header + b"".join(struct.pack("<h", (x * 7 + y * 3) % 500 - 20) for y in range(h) for x in range(w))
 
 
+def gshhs(records):
+    """GSHHS records: (id, level, [(lon, lat), ...]) in degrees."""
+    out = b""
+    for pid, level, pts in records:
+        out += struct.pack("<11i", pid, len(pts), level, 0, 0, 0, 0, 1234, 7, 0, 0)[:40]
+        out += b"".join(struct.pack("<ii", int(x * 1e6), int(y * 1e6)) for x, y in pts)
+    return out
+
+
 def e00_arcs():
     return (b"EXP  0 /DATA/PONET.E00\nARC  2\n" + b"%10d" * 7 % (1, 1, 1, 2, 0, 0, 3) + b"\n"
             b" 1.0000000E+01 4.0000000E+01 1.1000000E+01 4.1000000E+01\n 1.2000000E+01-4.2500000E-01\n" +
@@ -105,6 +114,13 @@ def main():
         "ct_records": [u16(2) + bytes(range(81)) + bytes(81)],
         "commit_journal": [b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\tbackupTHEATER.L0\nend\n",
                            b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\t\nend\n"],
+        "gshhs_file": [gshhs([(1, 1, [(126, 34), (127, 34), (127, 35), (126, 34)]),
+                               (2, 2, [(200, 10), (201, 10), (201, 11)])])],
+        "lake_dump": [struct.pack("<3i5f2i", 5, 2, 2, 1, 2, 3, 4, 0.5, 1, 0) + struct.pack("<4f", 1, 2, 3, 4)],
+        "lake_elevations": [b"[2]\r\nelevation=5\r\n[7]\r\nelevation=0\r\n"],
+        "coast_poly": [struct.pack("<i6f", 3, 126, 34, 127, 34, 127, 35)],
+        "coarse_grid": [b"\x0bN40E050.s30\x01" + bytes(range(256)), b"\x0bS05W071.glb\x00" + bytes(28800)],
+        "land_use": [bytes(range(96)), bytes(range(200)) * 100],
         "workbench_script": [b"# a script\nload-250m --upside-down\nremove-lines --y-end=480 \"--name=a b\"\n\nsave-250m\n"],
         "param_values": [u16(k) + bytes([p, f]) + v for k, p, f, v in
                          ((0, 0, 0, b"4096"), (24, 2, 0, b"-512"), (33, 1, 1, b"34,8"), (28, 12, 0, b"$100"),

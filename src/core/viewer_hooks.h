@@ -2,6 +2,8 @@
 // this in; without a viewer (tests, the installer) nothing is drawn.
 #pragma once
 
+#include <filesystem>
+
 namespace tessaret {
 
 struct MeshState;
@@ -13,6 +15,8 @@ class ViewerHooks {
   virtual void meshLoaded(const MeshState&) {}
   // RenderView: redraw of the view.
   virtual void render(const MeshState&) {}
+  // A picture to show in the window's header picture (a level's JPEG).
+  virtual void showPicture(const std::filesystem::path&) {}
 };
 
 }  // namespace tessaret

@@ -46,6 +46,12 @@ Palette DefaultPalette() {
   return p;
 }
 
+Palette LoadPaletteOrDefault(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_regular_file(path, ec)) return LoadPalette(path);
+  return DefaultPalette();
+}
+
 Rgb ElevationColour(int32_t v, const Palette& palette, int32_t lowest, int32_t highest) {
   if (v < -30000) return {255, 0, 255};
   if (v < 0) return {0, 0, 0};

@@ -29,6 +29,8 @@ Palette PaletteFromPixels(int width, int height, const std::vector<uint8_t>& rgb
 // A 256-step scale (green lowland, brown hills, white peaks) for when no
 // palette picture is there.
 Palette DefaultPalette();
+// The palette picture at `path` when there is one, else DefaultPalette().
+Palette LoadPaletteOrDefault(const std::filesystem::path& path);
 
 // The colour of elevation v (16-bit grid values and bytes alike). Special
 // values first, in this order: below -30000 magenta, -30000..-1 black, above

@@ -29,6 +29,14 @@ struct ValueRange {
       : min(lo), max(hi), multipleOf(multiple), declared(true) {}
 };
 
+// Ranges that several tabs share. Tiles are named by their south-west
+// corner, so a tile box ends one degree short of the antimeridian and the pole.
+inline constexpr ValueRange kLongitudes{-180, 180};
+inline constexpr ValueRange kLatitudes{-90, 90};
+inline constexpr ValueRange kTileLongitudes{-180, 179};
+inline constexpr ValueRange kTileLatitudes{-90, 89};
+inline constexpr ValueRange kThreadCounts{0, 256};  // 0: every core
+
 struct ParamDecl {
   std::string name;          // command-line name: --name=value
   ParamKind kind;

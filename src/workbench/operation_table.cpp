@@ -6,7 +6,9 @@
 namespace tessaret {
 
 std::vector<Operation> ObjectivesOperations();  // objective list tools, city and forest builders
+std::vector<Operation> WorldDataOperations();   // shoreline polygons, sea fix, GLOBE/SRTM30, land use
 std::vector<Operation> CheckOperations();       // the terrain check of an installed theater
+std::vector<Operation> ViewerOperations();      // viewer, level pictures, grid editing
 std::vector<Operation> DcwOperations();         // e00 files, xyz exports, lines to polygons
 
 void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
@@ -21,7 +23,8 @@ const std::vector<Operation>& AllOperations() {
   static const std::vector<Operation> table = [] {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
-                      SrtmOperations, ObjectivesOperations, CheckOperations, DcwOperations})
+                      SrtmOperations, ObjectivesOperations, CheckOperations, WorldDataOperations,
+                      ViewerOperations, DcwOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();

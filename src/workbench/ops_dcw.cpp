@@ -5,13 +5,16 @@
 
 #include "core/errors.h"
 #include "dcw/e00_conversion.h"
+#include "dcw/drainage_clip.h"
 #include "dcw/e00_tdf.h"
 #include "dcw/e00_text.h"
+#include "dcw/lake_index.h"
 #include "dcw/lines_to_polygons.h"
 #include "dcw/population_density.h"
 #include "dcw/xyz_export.h"
 #include "installer/session.h"
 #include "workbench/operation_table.h"
+#include "worlddata/gshhs_file.h"
 
 namespace tessaret {
 
@@ -140,6 +143,16 @@ std::vector<Operation> XyzOperations() {
                    }
                    ConvertXyzAeronautical(s.paths.native(picked), fb);
                  }});
+  ops.push_back({"clip-drainage-gshhs", "btnDnGshhsClipClick", "Clip To Gshhs", kDcwTab, "Drainage (rivers)",
+                 {{"gshhs", ParamKind::Path, "E:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file (its lakes and ponds)"},
+                  {"input", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\drainage.db", "", "the drainage lines"},
+                  {"output", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\drainage_gshhs_clipped.db", "", "the clipped lines written"}},
+                 [](Session& s, const Params& p, Feedback& fb) {
+                   const TGshhsFile lakes = LoadGshhsLakes(s.paths.native(p.text("gshhs")), fb);
+                   const LakeIndex index(lakes);
+                   ClipDrainageAtLakes(s.paths.native(p.text("input")), s.paths.native(p.text("output")),
+                                       [&index](float x, float y) { return index.contains(x, y); }, fb);
+                 }});
   const std::string popDir = "E:\\WIP\\SrtmDev\\NASA Global Land Use Datasets\\";
   ops.push_back({"population-density", "btnPopulationDensityClick", "Convert .txt", kDcwTab, "Population density",
                  {{"input", ParamKind::Path, popDir + "HUMAN POPULATION DENSITY\\POP1X1.1984.txt", "", "the density text grid"},
@@ -185,6 +198,7 @@ std::vector<std::pair<std::string, std::string>> DcwFiles() {
       {"xyz-places-point", xyz},
       {"xyz-aeronautical", "reads --file; writes \"aeronautical.db\" beside it"},
       {"population-density", "reads --input; writes --output"},
+      {"clip-drainage-gshhs", "reads the lakes and ponds of --gshhs and the lines of --input; writes --output"},
       {"lines-to-polys", "reads --line-file; writes --poly-file"},
       {"places-lines-to-polygons", "reads --input; writes --output"},
   };

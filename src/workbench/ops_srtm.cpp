@@ -29,13 +29,8 @@ constexpr const char* kSrtmTab = "SRTM";
 constexpr const char* kProjectionTab = "Projection";
 constexpr const char* kDirectXTab = "DirectX";
 
-// Ranges of the numeric parameters. Tiles are named by their south-west
-// corner, so a tile box ends one degree short of the antimeridian and the pole.
-constexpr ValueRange kLongitudes{-180, 180};
-constexpr ValueRange kLatitudes{-90, 90};
-constexpr ValueRange kTileLongitudes{-180, 179};
-constexpr ValueRange kTileLatitudes{-90, 89};
-constexpr ValueRange kThreadCounts{0, 256};  // 0: every core
+// Ranges of the numeric parameters of this tab beside the shared ones of
+// operation.h.
 // Posts or samples per side of a mesh or raster; no theater comes near a
 // million posts of 250 m.
 constexpr ValueRange kMeshSides{1, 1 << 20};

@@ -13,6 +13,7 @@
 #include "dcw/lines_to_polygons.h"
 #include "dcw/e00_fixture.h"
 #include "fixtures/temp_dir.h"
+#include "worlddata/coast_poly_file.h"
 
 namespace tessaret {
 namespace {
@@ -144,6 +145,14 @@ TEST(LinesToPolygons, FromE00FilesToCoastPolyAndBack) {
   EXPECT_EQ(polys[0].points, (Pts{{10.25f, 40}, {11, 40}, {11, 41.125f}, {10.25f, 41.125f}}));
   EXPECT_EQ(polys[1].points, (Pts{{-1.5f, -2}, {-3, -4}}));
   EXPECT_EQ(fs::file_size(d / "lonlat/coast.poly"), 2 * 4 + 6 * 8u);
+  // The coast-polygon reader of the sea fix reads the same points.
+  const auto theirs = ReadCoastPolyFile(d / "lonlat/coast.poly");
+  ASSERT_EQ(theirs.size(), polys.size());
+  for (std::size_t k = 0; k < polys.size(); ++k) {
+    ASSERT_EQ(theirs[k].size(), polys[k].points.size());
+    for (std::size_t j = 0; j < theirs[k].size(); ++j)
+      EXPECT_EQ(std::make_pair(theirs[k][j].x, theirs[k][j].y), std::make_pair(polys[k].points[j].x, polys[k].points[j].y));
+  }
 }
 
 TEST(LinesToPolygons, DamagedLineFilesWriteNothing) {

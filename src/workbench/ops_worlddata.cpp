@@ -1,0 +1,354 @@
+// Workbench operations of this subsystem: shoreline polygons, the SRTM-3
+// sea and lake fix with its void fill, the world-scale tile batch, GLOBE
+// and SRTM30 tiles, land-use tiles.
+#include <filesystem>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "installer/external_tools.h"
+#include "installer/session.h"
+#include "platform/files.h"
+#include "srtm/srtm3_file.h"
+#include "workbench/operation_table.h"
+#include "worlddata/coarse_grid_files.h"
+#include "worlddata/coarse_patch.h"
+#include "worlddata/coast_poly_file.h"
+#include "worlddata/gshhs_file.h"
+#include "worlddata/land_use_tiles.h"
+#include "worlddata/srtm3_fix_batch.h"
+#include "worlddata/void_fill.h"
+#include "worlddata/world_batch.h"
+
+namespace tessaret {
+
+namespace {
+
+constexpr const char* kWorldSrtmTab = "World SRTM Editor";
+constexpr const char* kSeaFixGroup = "SRTM Sea Fix";
+constexpr const char* kWorldBatchGroup = "World batch";
+
+std::function<void()> Redraw(Session& s) {
+  return [&s] { s.viewer->render(s.mesh); };
+}
+
+void LoadShorelines(Session& s, const Params& p, Feedback& fb) {
+  PolyImage image;
+  const TGshhsFile set = LoadGshhsShorelines(s.paths.native(p.text("file")), s.view, fb, &image);
+  if (!p.text("picture").empty()) {
+    image.writePng(s.paths.native(p.text("picture")));
+    fb.log("polygon picture written to " + s.paths.shown(p.text("picture")));
+  }
+  int64_t polys = 0;
+  for (const auto& poly : set.Polys) polys += poly.Level != 0;
+  fb.status(std::to_string(polys) + " polygons loaded");
+}
+
+void SeaFixBatch(Session& s, const Params& p, Feedback& fb) {
+  RequireMeshIdle(s);
+  Srtm3FixBatchSettings b;
+  b.inputDir = p.text("input-dir");
+  b.filledDir = p.text("filled-dir");
+  b.fixedDir = p.text("fixed-dir");
+  b.shorelines = p.text("shorelines");
+  b.lakeIni = p.text("lake-ini");
+  b.writeLakePolys = p.flag("write-lake-polys");
+  b.lakeDump = p.text("lake-dump");
+  b.threads = p.integer("threads");
+  const RunExternal run = [&s, &fb](const std::string& program, const std::vector<std::string>& params,
+                                    const std::string& folder) {
+    return RunProcessAndWait(s, program, params, folder, fb);
+  };
+  const auto result = Srtm3FixBatch(b, s.paths, s.mesh, s.view, run, Redraw(s), fb);
+  if (result.misnamed) s.terminateRequested = true;
+}
+
+// Loads and draws the coast polygons; repairs nothing.
+void CoastPolys(Session& s, const Params& p, Feedback& fb) {
+  PolyImage image;
+  const auto polys = ReadCoastPolyFile(s.paths.native(p.text("file")));
+  for (const auto& poly : polys) image.drawPolyline(poly);
+  fb.log("coast file contains " + std::to_string(polys.size()) + " polygons");
+  if (!p.text("picture").empty()) image.writePng(s.paths.native(p.text("picture")));
+  s.view.offsetX = s.view.offsetY = 0;
+  const auto names = ListFiles(s.paths.native(p.text("input-dir")), "*.hgt");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + p.text("input-dir"));
+  for (const auto& name : names) {
+    fb.log("current file: " + name);
+    s.view.caption = name;
+  }
+}
+
+void FillVoidsOp(Session& s, const Params& p, Feedback& fb) {
+  if (p.text("file").empty()) {
+    RequireMeshIdle(s);
+    const VoidFillResult r = FillVoids(s.mesh.grid);
+    fb.log("void fill: " + std::to_string(r.filled) + " of " + std::to_string(r.voids) + " voids filled");
+    s.viewer->render(s.mesh);
+    return;
+  }
+  const auto in = s.paths.native(p.text("file"));
+  const auto out = p.text("output").empty() ? in : s.paths.native(p.text("output"));
+  TSrtm3File tile;
+  if (!ReadSrtm3File(in, tile, fb)) s.terminateRequested = true;
+  const VoidFillResult r = FillVoids(tile.data);
+  fb.log("void fill: " + std::to_string(r.filled) + " of " + std::to_string(r.voids) + " voids filled");
+  WriteSrtm3File(out, tile, fb);
+  if (r.filled < r.voids)
+    throw UsageError(in.string() + " holds no valid sample; its voids cannot be filled");
+}
+
+TGshhsFile Polygons(Session& s, const Params& p, Feedback& fb) {
+  ViewState scratch;  // the marks and view of a one-tile run are not kept
+  return LoadGshhsShorelines(s.paths.native(p.text("polygons")), scratch, fb);
+}
+
+// First pass of the world batch: the tile's lake shore minima to a file.
+void LakeElevations(Session& s, const Params& p, Feedback& fb) {
+  const TGshhsFile set = Polygons(s, p, fb);
+  const LakeMinima minima = TileLakeElevations(set, s.paths.native(p.text("input")), fb);
+  WriteFileAtomic(s.paths.native(p.text("output")), LakeMinimaText(minima));
+  fb.log(std::to_string(minima.size()) + " lakes with a shore sample in " + p.text("input"));
+}
+
+void MergeLakes(Session& s, const Params& p, Feedback& fb) {
+  const auto dir = s.paths.native(p.text("from"));
+  if (!DirectoryExists(dir)) throw UsageError("the folder " + dir.string() + " of the lake elevation files does not exist");
+  std::vector<std::filesystem::path> files;
+  for (const auto& name : ListFiles(dir, "*.lakes")) files.push_back(dir / ListedName(name));
+  MergeLakeElevations(files, s.paths.native(p.text("ini")), fb);
+}
+
+void FixTile(Session& s, const Params& p, Feedback& fb) {
+  const TGshhsFile set = Polygons(s, p, fb);
+  FixSrtmTile(set, s.paths.native(p.text("lakes")), s.paths.native(p.text("input")), s.paths.native(p.text("output")),
+              fb, p.integer("threads"));
+}
+
+ParamDecl ThreadsParam(const char* def) {
+  return {"threads", ParamKind::Integer, def, "", "threads for the polygon tests; 0: every core", kThreadCounts};
+}
+
+std::vector<Operation> SeaFixOperations() {
+  return {
+      {"load-gshhs", "LoadGshhsShorelines", "Load GSHHS shorelines", kWorldSrtmTab, kSeaFixGroup,
+       {{"file", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
+        {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing of the polygons (none when empty)"}},
+       LoadShorelines},
+      {"srtm3-sea-fix", "Button13Click", "SRTM-3", kWorldSrtmTab, kSeaFixGroup,
+       {{"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles to repair"},
+        {"filled-dir", ParamKind::Path, "H:\\wip\\SrtmDev\\SRTM\\data filled\\", "", "folder of the void-filled tiles"},
+        {"fixed-dir", ParamKind::Path, "H:\\wip\\SrtmDev\\SRTM\\data fixed\\", "", "folder of the repaired tiles"},
+        {"shorelines", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
+        {"lake-ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
+        {"write-lake-polys", ParamKind::Flag, "false", "CBWriteLakePolysToFile", "dump the lake polygons of each tile"},
+        {"lake-dump", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakes.b", "", "the lake dump file"},
+        ThreadsParam("0")},
+       SeaFixBatch},
+      {"srtm3-coast-polys", "btnSrtm3", "SRTM-3 (coast polygons)", kWorldSrtmTab, kSeaFixGroup,
+       {{"file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the coast polygon file"},
+        {"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles"},
+        {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing (none when empty)"}},
+       CoastPolys},
+      {"fill-voids", "FillVoids", "Fill voids", kWorldSrtmTab, kSeaFixGroup,
+       {{"file", ParamKind::Path, "", "", "the SRTM-3 tile to fill; the current mesh when empty"},
+        {"output", ParamKind::Path, "", "", "where the filled tile goes; the tile itself when empty"}},
+       FillVoidsOp},
+  };
+}
+
+std::vector<ParamDecl> PolygonsParam(std::vector<ParamDecl> rest) {
+  rest.insert(rest.begin(), {"polygons", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "",
+                             "the GSHHS shoreline file"});
+  return rest;
+}
+
+std::vector<Operation> WorldBatchOperations() {
+  return {
+      {"lake-elevations", "LakeElevations", "Lake elevations of a tile", kWorldSrtmTab, kWorldBatchGroup,
+       PolygonsParam({{"input", ParamKind::Path, "", "", "the SRTM-3 tile"},
+                      {"output", ParamKind::Path, "", "", "the tile's lake elevation file (name.lakes)"}}),
+       LakeElevations},
+      {"merge-lake-elevations", "MergeLakeElevations", "Merge lake elevations", kWorldSrtmTab, kWorldBatchGroup,
+       {{"from", ParamKind::Path, "", "", "folder of the tiles' .lakes files"},
+        {"ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
+         "the lake elevation file to add them to"}},
+       MergeLakes},
+      {"fix-srtm-tile", "FixSrtmTile", "Repair one tile", kWorldSrtmTab, kWorldBatchGroup,
+       PolygonsParam({{"lakes", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
+                       "the merged lake elevation file (read only)"},
+                      {"input", ParamKind::Path, "", "", "the SRTM-3 tile to repair"},
+                      {"output", ParamKind::Path, "", "", "the repaired tile"},
+                      ThreadsParam("1")}),
+       FixTile},
+  };
+}
+
+constexpr const char* kCoarseTab = "World GLOBE/SRTM30 Editor";
+
+// A file given as a parameter, or chosen in the open dialog it stands for.
+std::filesystem::path ChosenFile(const Session& s, const Params& p, const std::string& name, FileDialog dialog,
+                                 Feedback& fb) {
+  if (!p.text(name).empty()) return s.paths.native(p.text(name));
+  dialog.setting = name;
+  const auto chosen = fb.chooseFile(dialog);
+  if (!chosen) throw SilentAbort();
+  return s.paths.native(*chosen);
+}
+
+void ReadAndShow(Session& s, CoarseGrid grid, const std::filesystem::path& path, TSrtm3File& record, Feedback& fb) {
+  RequireMeshIdle(s);
+  if (!ReadCoarseGrid(grid, path, record, fb)) s.terminateRequested = true;
+  ShowCoarseGrid(grid, record, s.mesh, fb);
+  s.viewer->render(s.mesh);
+}
+
+void GlobeStart(Session& s, const Params& p, Feedback& fb) {
+  const std::string folder = p.text("globe-dir");
+  const auto names = ListFiles(s.paths.native(folder), "*");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  for (const auto& listed : names) {
+    const std::string& name = ListedName(listed);
+    fb.log("current file: " + name);
+    s.view.caption = name;
+    TBigGlobeFile big;
+    big.lon = p.integer("lon");
+    big.lat = p.integer("lat");
+    ReadAndShow(s, CoarseGrid::BigGlobe, s.paths.native(folder + "\\" + name), big, fb);
+  }
+}
+
+void ViewTile(Session& s, const Params& p, Feedback& fb, CoarseGrid grid, const char* caption) {
+  const auto path = ChosenFile(s, p, "file", {caption, "", "h:\\wip\\SrtmDev"}, fb);
+  TSrtm3File tile;
+  ReadAndShow(s, grid, path, tile, fb);
+}
+
+void Srtm30Start(Session& s, const Params& p, Feedback& fb) {
+  const std::string folder = p.text("srtm30-dir");
+  const auto names = ListFiles(s.paths.native(folder), "*.hgt");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  if (names.empty()) return;
+  const std::string& name = ListedName(names.front());
+  fb.log("current file: " + name);
+  s.view.caption = name;
+  TBigSrtm30File big;
+  big.lon = p.integer("lon");
+  big.lat = p.integer("lat");
+  ReadAndShow(s, CoarseGrid::BigSrtm30, s.paths.native(folder + "\\" + name), big, fb);
+  CutSrtm30Tiles(big, s.paths.native(p.text("output")), fb);
+}
+
+void Srtm30Fix(Session& s, const Params& p, Feedback& fb) {
+  RequireMeshIdle(s);
+  Srtm30FixSettings b;
+  b.lakeIni = p.text("lake-ini");
+  b.shorelines = p.text("shorelines");
+  b.tilesDir = p.text("tiles-dir");
+  b.fixedDir = p.text("fixed-dir");
+  b.testDir = p.text("test-dir");
+  if (Srtm30FixBatch(b, s.paths, s.mesh, s.view, Redraw(s), fb).misnamed) s.terminateRequested = true;
+}
+
+std::vector<Operation> CoarseOperations() {
+  return {
+      {"globe-tiles", "btnGlobeTileGeneratorStartClick", "Start", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
+       {{"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE", "edGlobeDir", "folder of the GLOBE grids"},
+        {"lon", ParamKind::Integer, "-180", "edLon", "west edge of the grids", kLongitudes},
+        {"lat", ParamKind::Integer, "90", "edLat", "north edge of the grids", kLatitudes}},
+       GlobeStart},
+      {"globe-view-tile", "btnViewTileClick", "View Tile", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the GLOBE tile (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallGlobe, "View Tile"); }},
+      {"srtm30-tiles", "Button12Click", "Start", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
+       {{"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus", "LabeledEdit2", "folder of the SRTM30 grids"},
+        {"lon", ParamKind::Integer, "-180", "LabeledEdit3", "west edge of the grid", kLongitudes},
+        {"lat", ParamKind::Integer, "-60", "LabeledEdit4", "north edge of the grid", kLatitudes},
+        {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\Srtm-30 plus\\small\\", "", "folder of the .s30 tiles"}},
+       Srtm30Start},
+      {"srtm30-view-tile", "Button15Click", "View Tile", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the .s30 tile (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallSrtm30, "View Tile"); }},
+      {"srtm30-gshhs-fix", "Button16Click", "Gshhs Fix", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
+       {{"lake-ini", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
+        {"shorelines", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
+        {"tiles-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles\\", "", "the tiles to repair"},
+        {"fixed-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "", "the repaired tiles"},
+        {"test-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\test\\", "", "where the sources go"}},
+       Srtm30Fix},
+      {"srtm3-globe-patch", "btnSrtmPathSelectClick", "Select", kWorldSrtmTab, "Patch SRTM files with GLOBE data",
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the SRTM-3 tile to patch (asked for when not given)"},
+        {"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE\\tiles\\", "", "folder of the GLOBE tiles"},
+        {"merged-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\srtm\\data merged\\", "", "folder of the patched tiles"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         const auto path = ChosenFile(
+             s, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
+         if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.view, fb))
+           s.terminateRequested = true;
+       }},
+      {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
+       {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
+        {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
+         "folder of the repaired .s30 tiles"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.view, fb).misnamed)
+           s.terminateRequested = true;
+       }},
+  };
+}
+
+constexpr const char* kLandUseTab = "USGS Land Use";
+constexpr const char* kLandCoverGroup = "Land cover";
+constexpr const char* kLandUseImage = "e:\\wip\\SrtmDev\\USGS\\global_land_use\\goge2_0ll.img";
+
+std::vector<Operation> LandUseOperations() {
+  return {
+      {"land-use-open", "btnUsgsLandUseOpenImage", "Open *.img", kLandUseTab, kLandCoverGroup,
+       {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image (21600 rows of 43200 bytes)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         const TNormalGrid grid = ReadLandUseImage(s.paths.native(p.text("image")), s.mesh, fb);
+         fb.log("land-use image read: " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()));
+       }},
+      {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
+       {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
+        {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\USGS\\global_forest_density\\fdd\\", "",
+         "folder of the .fdd tiles"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         const auto folder = s.paths.native(p.text("output"));
+         if (!DirectoryExists(folder)) throw UsageError("the output folder " + folder.string() + " does not exist");
+         CutLandUseImageTiles(s.paths.native(p.text("image")), folder, fb);
+       }},
+      {"land-cover-view", "Button18", "View Tile", kLandUseTab, kLandCoverGroup,
+       {{"file", ParamKind::Path, "", "OpenDialog1", "the .fdd tile (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         RequireMeshIdle(s);
+         const auto path = ChosenFile(s, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
+         TLandCoverFile tile;
+         if (!ReadLandCoverTile(path, tile, fb)) s.terminateRequested = true;
+         ShowLandCoverTile(tile, s.mesh);
+       }},
+      {"two-byte-to-one", "Button23", "2byte > 1byte", kLandUseTab, kLandCoverGroup,
+       {{"input", ParamKind::Path, "", "OpenDialog1", "the two-byte raster (asked for when not given)"},
+        {"output", ParamKind::Path, "", "OpenDialog1", "the one-byte raster to write (asked for when not given)"}},
+       [](Session& s, const Params& p, Feedback& fb) {
+         fb.log("86400");
+         fb.log("43200");
+         const auto in = ChosenFile(s, p, "input", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         fb.log(in.string());
+         const auto out = ChosenFile(s, p, "output", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         fb.log(out.string());
+         ConvertTwoByteRaster(in, out, fb);
+       }},
+  };
+}
+
+}  // namespace
+
+std::vector<Operation> WorldDataOperations() {
+  std::vector<Operation> all;
+  for (auto list : {SeaFixOperations, WorldBatchOperations, CoarseOperations, LandUseOperations})
+    for (auto& op : list()) all.push_back(std::move(op));
+  return all;
+}
+
+}  // namespace tessaret

@@ -1,0 +1,111 @@
+#include "worlddata/world_batch.h"
+
+#include <algorithm>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/numbers.h"
+#include "platform/ini_file.h"
+#include "srtm/srtm3_file.h"
+#include "worlddata/srtm3_sea_fix.h"
+#include "worlddata/void_fill.h"
+
+namespace tessaret {
+
+namespace {
+
+TSrtm3File FilledTile(const std::filesystem::path& path, Feedback& fb) {
+  TSrtm3File tile;
+  if (!ReadSrtm3File(path, tile, fb))
+    throw UsageError(path.string() + ": the tile name gives no south-west corner (like N34E126.hgt); the tile is not used");
+  FillVoids(tile.data);
+  return tile;
+}
+
+}  // namespace
+
+LakeMinima TileLakeElevations(const TGshhsFile& set, const std::filesystem::path& path, Feedback& fb) {
+  const TSrtm3File tile = FilledTile(path, fb);
+  SeaFixTools tools;
+  tools.set = &set;
+  tools.fb = &fb;
+  return LakeShoreMinima(tile, ReduceLakesToTile(tile, tools), TileKind::Srtm3, nullptr);
+}
+
+std::string LakeMinimaText(const LakeMinima& minima) {
+  std::string text;
+  for (const auto& [id, e] : minima) {
+    text += '[';
+    text += std::to_string(id);
+    text += "]\r\nelevation=";
+    text += std::to_string(e);
+    text += "\r\n";
+  }
+  return text;
+}
+
+LakeMinima ReadLakeMinima(const std::filesystem::path& path) {
+  const auto lines = ReadLines(path);
+  LakeMinima minima;
+  std::optional<int32_t> section;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    const auto fail = [&](const std::string& what) {
+      throw FileError("read", path.string(), "line " + std::to_string(k + 1) + " \"" + line + "\": " + what);
+    };
+    if (line.empty()) continue;
+    try {
+      if (line.front() == '[') {
+        if (line.size() < 3 || line.back() != ']') fail("a section line is \"[id]\"");
+        section = StrToInt(line.substr(1, line.size() - 2));
+      } else if (line.rfind("elevation=", 0) == 0) {
+        if (!section) fail("an elevation before the first lake section");
+        const int e = StrToInt(line.substr(10));
+        auto [it, fresh] = minima.emplace(*section, e);
+        if (!fresh) it->second = std::min(it->second, e);
+      } else {
+        fail("expected \"[id]\" or \"elevation=\"");
+      }
+    } catch (const ConversionError& e) {
+      fail(e.what());
+    }
+  }
+  return minima;
+}
+
+int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
+                        Feedback& fb) {
+  LakeMinima all;
+  for (const auto& f : files)
+    for (const auto& [id, e] : ReadLakeMinima(f)) {
+      auto [it, fresh] = all.emplace(id, e);
+      if (!fresh) it->second = std::min(it->second, e);
+    }
+  IniFile ini = IniFile::Load(iniPath);
+  int added = 0;
+  for (const auto& [id, e] : all) {
+    const std::string section = std::to_string(id);
+    if (ini.sectionExists(section)) continue;
+    ini.writeInteger(section, "elevation", std::max(e, 1));
+    ++added;
+  }
+  ini.save(iniPath);
+  fb.log("merged " + std::to_string(files.size()) + " tiles: " + std::to_string(all.size()) + " lakes, " +
+         std::to_string(added) + " added to " + iniPath.string());
+  return added;
+}
+
+void FixSrtmTile(const TGshhsFile& set, const std::filesystem::path& iniPath, const std::filesystem::path& input,
+                 const std::filesystem::path& output, Feedback& fb, int threads) {
+  TSrtm3File tile = FilledTile(input, fb);
+  IniFile ini = IniFile::Load(iniPath);
+  SeaFixTools tools;
+  tools.set = &set;
+  tools.fb = &fb;
+  tools.threads = threads;
+  FixLakes(tile, ini, std::nullopt, tools);
+  FixSea(tile, tools);
+  WriteSrtm3File(output, tile, fb);
+}
+
+}  // namespace tessaret
