@@ -11,8 +11,8 @@ namespace tessaret {
 namespace {
 constexpr const char* kZero = "0.0000000E+00";
 
-std::out_of_range FewFields(std::size_t i, const char* what) {
-  return std::out_of_range("line " + std::to_string(i + 1) + " holds too few fields for " + what);
+std::out_of_range FewFields(const char* what) {
+  return std::out_of_range("too few fields for " + std::string(what));
 }
 }  // namespace
 
@@ -23,7 +23,7 @@ void ReadE00ArcPoints(const std::vector<std::string>& lines, std::size_t& i, int
     // Exactly n points: the last line of an odd arc gives one, every other
     // line two, so that the count written before the points holds.
     const bool onePoint = n % 2 == 1 && k == (n - 1) / 2;
-    if (f.size() < (onePoint ? 2u : 4u)) throw FewFields(i, onePoint ? "a point" : "two points");
+    if (f.size() < (onePoint ? 2u : 4u)) throw FewFields(onePoint ? "a point" : "two points");
     take({f[0], f[1]});
     if (!onePoint) take({f[2], f[3]});
     ++i;
@@ -34,9 +34,9 @@ std::vector<E00Label> ReadE00Labels(const std::vector<std::string>& lines, std::
   std::vector<E00Label> labels;
   for (;;) {
     const auto f = SplitNumbers(TrimBlanks(E00Line(lines, i)));
-    if (f.empty()) throw FewFields(i, "a label");
+    if (f.empty()) throw FewFields("a label");
     if (f[0] == "-1") break;
-    if (f.size() < 4) throw FewFields(i, "a label");
+    if (f.size() < 4) throw FewFields("a label");
     labels.push_back({f[0], f[1], f[2], f[3]});
     i += 2;
   }
@@ -55,7 +55,7 @@ void ScanE00Attributes(const std::vector<std::string>& lines, std::size_t& i,
     const auto f = SplitAttributeRow(t, ' ');
     if (f[0] == "EOS") return;
     if (f.size() >= 3 && f[0] == kZero && f[1] == kZero) {
-      if (f.size() < 5) throw FewFields(i, "an attribute row");
+      if (f.size() < 5) throw FewFields("an attribute row");
       take({StrToInt(f[2]), f[4]});
       i += 2;
     } else {

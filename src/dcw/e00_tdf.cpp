@@ -27,7 +27,7 @@ std::string PointText(const E00PointText& p, E00Projector* projector, bool& outs
 int64_t ArcHeaderCount(const std::string& line, std::size_t i) {
   const std::string_view t = TrimTrailingBlanks(line);
   const int64_t n = StrToInt(TrimBlanks(t.substr(t.size() > 9 ? t.size() - 9 : 0)));
-  if (n < 0) throw std::out_of_range("line " + std::to_string(i + 1) + " gives a negative point count");
+  if (n < 0) throw std::out_of_range("a negative point count");
   return n;
 }
 
@@ -58,7 +58,7 @@ void ReadLabels(const std::vector<std::string>& lines, std::size_t& i, const E00
   const std::vector<E00Label> labels = ReadE00Labels(lines, i);
   ScanE00Attributes(lines, i, [&](const E00Attribute& a) {
     if (a.label < 1 || std::size_t(a.label) > labels.size())
-      throw std::out_of_range("line " + std::to_string(i + 1) + " names label " + IntToStr(a.label) + " of " +
+      throw std::out_of_range("the row names label " + IntToStr(a.label) + " of " +
                               IntToStr(int64_t(labels.size())));
     const E00Label& label = labels[std::size_t(a.label) - 1];
     bool outside = false;

@@ -17,10 +17,10 @@ const NumberFormat kPoint{'.'};
 void AppendArcs(const std::vector<std::string>& lines, std::size_t& i, const E00Coverage& cov, E00WorldFile& file) {
   for (;;) {
     const auto f = SplitTokens(E00Line(lines, i), ' ');
-    if (f.size() < 7) throw std::out_of_range("line " + std::to_string(i + 1) + " is no arc header of seven fields");
+    if (f.size() < 7) throw std::out_of_range("no arc header of seven fields");
     const int32_t from = StrToInt(f[2]), to = StrToInt(f[3]), n = StrToInt(f[6]);
     if (n == 0 && f[0] == "-1") return;
-    if (n < 0) throw std::out_of_range("line " + std::to_string(i + 1) + " gives a negative point count");
+    if (n < 0) throw std::out_of_range("a negative point count");
     ++i;
     ByteWriter arc;
     arc.bytes().reserve(12 + 8 * std::size_t(std::min(n, 1 << 16)));
@@ -50,7 +50,7 @@ void AppendLabels(const std::vector<std::string>& lines, std::size_t& i, const E
   for (const E00Label& l : ReadE00Labels(lines, i)) labels.push_back({StrToFloat(l.x, kPoint), StrToFloat(l.y, kPoint)});
   ScanE00Attributes(lines, i, [&](const E00Attribute& a) {
     if (a.label < 1 || std::size_t(a.label) > labels.size())
-      throw std::out_of_range("line " + std::to_string(i + 1) + " names label " + IntToStr(a.label) + " of " +
+      throw std::out_of_range("the row names label " + IntToStr(a.label) + " of " +
                               IntToStr(int64_t(labels.size())));
     const Position& p = labels[std::size_t(a.label) - 1];
     std::string name = a.fifthPart.size() > 1 ? a.fifthPart.substr(1) : std::string();

@@ -127,11 +127,11 @@ TEST(DcwCorruptFiles, DamagedE00FilesStopWithALineThatSaysWhere) {
       {"huge point count", arcHead + "         1         1         1         2         0         0 999999999\n 1.0E+00 2.0E+00 3.0E+00 4.0E+00\n",
        "the file ends before line 5"},
       {"negative point count", arcHead + "         1         1         1         2         0         0        -5\n",
-       "gives a negative point count"},
+       "line 3: a negative point count"},
       {"header of letters", arcHead + "a b c d e f g\n", "'c d e f g' is not a valid integer value"},
       {"labels never end", "EXP  0 /D/PPPOINT.E00\nLAB  2\n         1         0 1.0E+00 2.0E+00\n", "the file ends before line 5"},
       {"attribute row too short", "EXP  0 /D/PPPOINT.E00\nLAB  2\n        -1         0 0.0E+00 0.0E+00\n0.0000000E+00 0.0000000E+00 1\n",
-       "holds too few fields for an attribute row"},
+       "line 4: too few fields for an attribute row"},
   };
   for (const auto& r : rows) {
     TempDir d;
@@ -178,7 +178,7 @@ TEST(DcwCorruptFiles, AnArcWritesExactlyItsCountOfPoints) {
   RecordingFeedback fb2;
   EXPECT_TRUE(ParseE00ToTdf(d / "ponet.e00", nullptr, fb2).lines.empty());
   ASSERT_EQ(fb2.logLines().size(), 1u);
-  EXPECT_NE(fb2.logLines()[0].find("line 4 holds too few fields for two points"), std::string::npos) << fb2.logLines()[0];
+  EXPECT_NE(fb2.logLines()[0].find("reading stopped at line 4: too few fields for two points"), std::string::npos) << fb2.logLines()[0];
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(ParseE00ToTdf, ErrorsEndTheFileAndKeepWhatCameBefore) {
     std::string logPart;
   };
   const std::vector<Case> cases = {
-      {"bad number", text, {"RIVER 1 1.0000000E+00,2.0000000E+00 0"}, {}, "reading stopped at line 6: line 6 holds too few fields for two points"},
+      {"bad number", text, {"RIVER 1 1.0000000E+00,2.0000000E+00 0"}, {}, "reading stopped at line 6: too few fields for two points"},
       {"double precision", dbl, {}, {"e00 is of Double Precision ARC Type"}, ""},
       {"unknown coverage", E00ArcFile("LANDUSE.E00", {{1, 2, {{1, 2}}}}), {}, {"Unable to Process e00 due to unsupported e00 type"}, ""},
       {"other section", "EXP  0 /A/PONET.E00\nPAL  2\nEOS\n", {}, {"Unable to Process e00 due to unsupported e00 type"}, ""},
