@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Apply with -texfix and objectives on a demo installation, against copying
-# the six level files with cp in the same run, and the installer's peak
-# memory. Usage: bench/apply.sh [BUILD_DIR] [--size=N] [--runs=R]
-# (defaults: build, 4096, 3). Targets: Apply at most 2 x the copy, peak
-# resident memory at most 400 MB.
+# The Apply (-texfix, objectives on) on a demo installation against a
+# durable copy of its six level files, measured side by side in each run:
+#   durable copy  cp of THEATER.L0 … L5, then each copy flushed to disk
+#   first Apply   the run that makes the backups
+#   Apply         a later run, backups present (the target: at most 1.5 x
+#                 the durable copy)
+# and the installer's peak resident memory (/usr/bin/time -v; target at
+# most 400 MB). Dirty pages are written out (sync) before each timed step,
+# so that no step pays for the one before it.
+# Usage: bench/apply.sh [BUILD_DIR] [--size=N] [--runs=R]
+# (defaults: build, 4096, 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
 size=4096
-runs=3
+runs=5
 for a in "$@"; do
   case "$a" in
     --size=*) size="${a#--size=}" ;;
@@ -20,61 +26,60 @@ done
 for p in tessaret tessaret-workbench; do
   [ -x "$build/$p" ] || { echo "apply.sh: $build/$p is missing; build first" >&2; exit 2; }
 done
-[ -x /usr/bin/time ] || { echo "apply.sh: /usr/bin/time is needed for the peak memory" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "apply.sh: /usr/bin/time (Debian package time) is needed for the peak memory" >&2; exit 2; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$build/tessaret-workbench" make-demo --dir="$work/pristine" --size="$size" --seed=1 >/dev/null 2>&1
 terrain="$(ls -d "$work"/pristine/prefix/drive_c/*/balkans/terrdata/terrain)"
-echo "demo of N0 = $size: level files $(du -ch "$terrain"/THEATER.L? | tail -1 | cut -f1)"
+levels=(THEATER.L0 THEATER.L1 THEATER.L2 THEATER.L3 THEATER.L4 THEATER.L5)
+echo "demo of N0 = $size: level files $(du -ch "${levels[@]/#/$terrain/}" | tail -1 | cut -f1);" \
+  "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 now() { date +%s.%N; }
-# One Apply on the copy in $work/run; prints its wall time, keeps the peak
-# resident size (kB) in $work/rss-all.
+# Prints the seconds from $1 to now.
+since() { echo "$(now) - $1" | bc; }
+
+# One Apply on the copy in $work/run: prints its wall time and keeps its
+# peak resident size (kB) in $work/rss-all.
 apply_once() {
-  local t0 t1
+  local t0 t
+  sync
   t0=$(now)
-  /usr/bin/time -f "%M" -o "$work/rss" "$build/tessaret" -texfix --no-wait --quiet \
+  /usr/bin/time -v -o "$work/time" "$build/tessaret" -texfix --no-wait --quiet \
     --wine-prefix="$work/run/prefix" --exe-dir="$work/run/installer"
-  t1=$(now)
-  cat "$work/rss" >>"$work/rss-all"
-  echo "$t1 - $t0" | bc
+  t=$(since "$t0")
+  sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time" >>"$work/rss-all"
+  echo "$t"
 }
-best_apply=""
-best_copy=""
-best_synced=""
-peak=0
-for r in $(seq 1 "$runs"); do
-  rm -rf "$work/run" "$work/copy"
-  cp -a "$work/pristine" "$work/run"
+
+# The six level files copied and flushed, as every Apply must at least do.
+durable_copy() {
+  local t0
+  rm -rf "$work/copy"
   mkdir "$work/copy"
   sync
-  # The copy of the six level files, as a baseline of plain file work.
   t0=$(now)
-  cp "$terrain"/THEATER.L0 "$terrain"/THEATER.L1 "$terrain"/THEATER.L2 "$terrain"/THEATER.L3 \
-     "$terrain"/THEATER.L4 "$terrain"/THEATER.L5 "$work/copy/"
-  t1=$(now)
-  copy=$(echo "$t1 - $t0" | bc)
-  # The same copy made durable (flushed to disk), as every level write is.
-  rm -f "$work"/copy/*
-  sync
-  t0=$(now)
-  cp "$terrain"/THEATER.L? "$work/copy/"
-  sync -f "$work/copy/THEATER.L0" "$work/copy/THEATER.L1" "$work/copy/THEATER.L2" "$work/copy/THEATER.L3" \
-    "$work/copy/THEATER.L4" "$work/copy/THEATER.L5"
-  t1=$(now)
-  synced=$(echo "$t1 - $t0" | bc)
-  # The first Apply makes the backups; a later one (marker present) merges only.
+  cp "${levels[@]/#/$terrain/}" "$work/copy/"
+  sync "${levels[@]/#/$work/copy/}"
+  since "$t0"
+}
+
+smaller() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+best_copy="" best_first="" best_apply=""
+for r in $(seq 1 "$runs"); do
+  rm -rf "$work/run"
+  cp -a "$work/pristine" "$work/run"
+  copy=$(durable_copy)
   first=$(apply_once)
   apply=$(apply_once)
-  peak=$(sort -n "$work/rss-all" | tail -1)
-  printf 'run %d: cp %.3f s, cp+sync %.3f s; first Apply (with backups) %.3f s; Apply %.3f s (%.2f x cp, %.2f x cp+sync); peak %d MB\n' \
-    "$r" "$copy" "$synced" "$first" "$apply" "$(echo "$apply / $copy" | bc -l)" "$(echo "$apply / $synced" | bc -l)" \
-    $((peak / 1024))
-  if [ -z "$best_apply" ] || [ "$(echo "$apply < $best_apply" | bc)" = 1 ]; then best_apply=$apply; fi
-  if [ -z "$best_copy" ] || [ "$(echo "$copy < $best_copy" | bc)" = 1 ]; then best_copy=$copy; fi
-  if [ -z "$best_synced" ] || [ "$(echo "$synced < $best_synced" | bc)" = 1 ]; then best_synced=$synced; fi
+  printf 'run %d: durable copy %.3f s; first Apply %.3f s; Apply %.3f s = %.2f x the durable copy\n' \
+    "$r" "$copy" "$first" "$apply" "$(echo "$apply / $copy" | bc -l)"
+  best_copy=$(smaller "$best_copy" "$copy")
+  best_first=$(smaller "$best_first" "$first")
+  best_apply=$(smaller "$best_apply" "$apply")
 done
-ratio=$(echo "$best_apply / $best_copy" | bc -l)
-printf 'best: cp %.3f s, cp+sync %.3f s, Apply %.3f s, ratio %.2f x cp (target <= 2), %.2f x cp+sync; peak %d MB (target <= 400)\n' \
-  "$best_copy" "$best_synced" "$best_apply" "$ratio" "$(echo "$best_apply / $best_synced" | bc -l)" $((peak / 1024))
+peak=$(sort -n "$work/rss-all" | tail -1)
+printf 'best of %d: durable copy %.3f s; first Apply %.3f s (%.2f x); Apply %.3f s (%.2f x, target <= 1.5); peak memory %d MB (target <= 400)\n' \
+  "$runs" "$best_copy" "$best_first" "$(echo "$best_first / $best_copy" | bc -l)" "$best_apply" \
+  "$(echo "$best_apply / $best_copy" | bc -l)" $((peak / 1024))

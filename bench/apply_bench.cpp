@@ -68,31 +68,61 @@ void BM_InstallerMeshPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_InstallerMeshPlain)->Unit(benchmark::kMillisecond);
 
-// Both repair passes over a theater where a third of the tiles are repaired.
+// Both repair passes over a theater where a third of the tiles are
+// repaired: in order, and in bands of columns on `threads` threads (0: every
+// core), which must give the same grid.
+struct RepairTheater {
+  std::vector<std::string> list = {"HTREE001 0 0", "HFORR225 0 0", "HCOST00F 0 0", "HCITY111 0 0",
+                                   "HRIVR11E 0 0", "HLAKEB8A 0 0", "HSWAMA22 0 0", "HFARMD23 0 0",
+                                   "HCOST7A1 0 0", "HBASE001 0 0", "HHILL001 0 0", "HVALY001 0 0"};
+  TTextureGrid t;
+  TSrtmGrid mesh;
+  RepairTheater() : t(kN0 / 4, kN0 / 4), mesh(kN0, kN0) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<uint32_t> pick(0, uint32_t(list.size() - 1));
+    for (uint32_t& id : t.values()) id = pick(rng);
+    for (int x = 0; x < int(kN0); ++x)
+      for (int y = 0; y < int(kN0); ++y) mesh[x][y] = int16_t(800 + 600 * std::sin(x * 0.02) + 300 * std::cos(y * 0.03));
+  }
+  TSrtmGrid repaired(int threads) const {
+    TSrtmGrid g = mesh;
+    NoFeedback fb;
+    TerrainRepair repair(g, t, list, fb);
+    if (threads < 0) {
+      repair.RunPassInOrder(true);
+      repair.RunPassInOrder(false);
+    } else {
+      repair.RunPass(true, threads);
+      repair.RunPass(false, threads);
+    }
+    return g;
+  }
+};
+
+// Argument: threads, -1 for the sequential pass.
 void BM_RepairPasses(benchmark::State& state) {
-  const std::vector<std::string> list = {"HTREE001 0 0", "HFORR225 0 0", "HCOST00F 0 0", "HCITY111 0 0",
-                                         "HRIVR11E 0 0", "HLAKEB8A 0 0", "HSWAMA22 0 0", "HFARMD23 0 0",
-                                         "HCOST7A1 0 0", "HBASE001 0 0", "HHILL001 0 0", "HVALY001 0 0"};
-  const int n2 = kN0 / 4;
-  TTextureGrid t(n2, n2);
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<uint32_t> pick(0, uint32_t(list.size() - 1));
-  for (uint32_t& id : t.values()) id = pick(rng);
-  TSrtmGrid mesh(kN0, kN0);
-  for (int x = 0; x < int(kN0); ++x)
-    for (int y = 0; y < int(kN0); ++y) mesh[x][y] = int16_t(800 + 600 * std::sin(x * 0.02) + 300 * std::cos(y * 0.03));
+  const RepairTheater theater;
+  const int threads = int(state.range(0));
+  const TSrtmGrid expected = threads < 0 ? TSrtmGrid() : theater.repaired(-1);
   NoFeedback fb;
+  TSrtmGrid g;
   for (auto _ : state) {
     state.PauseTiming();
-    TSrtmGrid g = mesh;
+    g = theater.mesh;
     state.ResumeTiming();
-    TerrainRepair repair(g, t, list, fb);
-    repair.RunPass(true);
-    repair.RunPass(false);
+    TerrainRepair repair(g, theater.t, theater.list, fb);
+    if (threads < 0) {
+      repair.RunPassInOrder(true);
+      repair.RunPassInOrder(false);
+    } else {
+      repair.RunPass(true, threads);
+      repair.RunPass(false, threads);
+    }
     benchmark::DoNotOptimize(g);
   }
+  if (threads >= 0 && !(g == expected)) state.SkipWithError("the banded passes differ from the sequential ones");
 }
-BENCHMARK(BM_RepairPasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepairPasses)->Arg(-1)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tessaret

@@ -7,7 +7,6 @@
 #include "installer/installation.h"
 #include "installer/installer_job.h"
 #include "installer/run_lock.h"
-#include "integration/integrate.h"
 #include "installer/startup.h"
 #include "cli/command_line.h"
 #include "core/errors.h"
@@ -134,12 +133,11 @@ int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
   // them meanwhile, and a change cut short is finished first.
   RunLock lock;
   try {
-    lock = TakeTheaterLock(session, fb);
+    lock = TakeTheaterForLevels(session, fb);
   } catch (const TheaterBusy& e) {
     fb.message(e.what(), kAppTitle);
     return kExitTheaterBusy;
   }
-  RecoverInterruptedCommit(session.paths, fb);
   const TerrainCheckReport report = RunTerrainCheck(
       session.paths, {session.options.skipFlatSegments, session.options.TexFix, {}, 0}, fb);
   fb.finish(true);

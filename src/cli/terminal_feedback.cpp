@@ -61,10 +61,10 @@ void TerminalFeedback::printTimings() {
   for (std::size_t i = 0; i < stages_.size(); ++i) {
     const auto until = i + 1 < stages_.size() ? stages_[i + 1].second : end;
     const double s = std::chrono::duration<double>(until - stages_[i].second).count();
-    std::fprintf(out_, "  %8.2f s  %s\n", s, stages_[i].first.c_str());
+    std::fprintf(out_, "  %8.3f s  %s\n", s, stages_[i].first.c_str());
   }
   const double total = std::chrono::duration<double>(end - stages_.front().second).count();
-  std::fprintf(out_, "  %8.2f s  in all\n", total);
+  std::fprintf(out_, "  %8.3f s  in all\n", total);
 }
 
 // A line of its own on `to`; the bars are taken down first when both

@@ -244,6 +244,10 @@ void NewFileBeside::discard() {
   ::unlink(temporary_.c_str());
 }
 
+void NewFileBeside::reserve(uint64_t size) const {
+  if (fd_ >= 0 && size > 0) (void)::fallocate(fd_, 0, 0, off_t(size));
+}
+
 void NewFileBeside::writeAt(uint64_t offset, std::span<const uint8_t> bytes) const {
   std::size_t done = 0;
   while (done < bytes.size()) {

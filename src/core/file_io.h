@@ -89,6 +89,10 @@ class NewFileBeside {
   bool empty() const { return fd_ < 0; }
   const fs::path& path() const { return path_; }
   const fs::path& temporary() const { return temporary_; }
+  // Gives the new file its final size at once, its blocks allocated, so
+  // that writes from several threads need not extend it one by one. A file
+  // system that cannot do so leaves the file as it is.
+  void reserve(uint64_t size) const;
   // Writes `bytes` at `offset` of the new file and starts writing them out
   // to disk. May be called from several threads at once for different
   // ranges. FileError("write").

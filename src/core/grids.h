@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaret {
@@ -28,6 +30,28 @@ class GridRangeError : public std::out_of_range {
   long long x_, y_;
 };
 
+// Leaves the values of a resized vector unset, for grids whose every value
+// is written right after they are made: the fresh pages are then first
+// touched by the threads that fill them, not zeroed by one thread first.
+template <class T>
+struct UnsetOnResize : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetOnResize<U>;
+  };
+  UnsetOnResize() = default;
+  template <class U>
+  UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 template <class T>
 class Grid {
  public:
@@ -42,6 +66,16 @@ class Grid {
     width_ = width;
     height_ = height;
     data_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+  }
+  // Replaces the content by width x height values that are not set: the
+  // caller writes every one of them before any is read.
+  void resizeForOverwrite(int width, int height) {
+    if (width < 0 || height < 0) throw std::invalid_argument("negative grid size");
+    width_ = width;
+    height_ = height;
+    data_.clear();
+    data_.shrink_to_fit();
+    data_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
   void clear() {
     width_ = height_ = 0;
@@ -79,7 +113,7 @@ class Grid {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<T> data_;
+  std::vector<T, UnsetOnResize<T>> data_;
 };
 
 using TSrtmGrid = Grid<int16_t>;      // elevations, signed 16-bit

@@ -3,7 +3,6 @@
 #include "installer/run_lock.h"
 #include "installer/startup.h"
 #include "installer/unapply.h"
-#include "integration/integrate.h"
 #include "platform/process.h"
 
 namespace tessaret {
@@ -41,16 +40,15 @@ int ApplyExitStatus(ApplyOutcome outcome, const Session& session) {
 int RunInstallerJob(Session& session, Feedback& fb, InstallerJob job) {
   RunLock lock;
   try {
-    lock = TakeTheaterLock(session, fb);
+    // With the theater to ourselves, before anything else: a change of the
+    // level files that a killed run left half done is completed, and the
+    // leftovers of stopped runs are removed.
+    lock = TakeTheaterForLevels(session, fb);
   } catch (const TheaterBusy& e) {
     fb.log(e.what());
     fb.message(e.what(), kAppTitle);
     return kExitTheaterBusy;
   }
-  // With the theater to ourselves, before anything else: a change of the
-  // level files that a killed run left half done is completed, and the
-  // leftovers of stopped runs are removed.
-  RecoverInterruptedCommit(session.paths, fb);
 
   if (job == InstallerJob::Unapply)
     return Unapply(session, fb) == UnapplyOutcome::Restored ? kExitFinished : kExitStepFailed;

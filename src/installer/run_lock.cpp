@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "installer/session.h"
+#include "integration/integrate.h"
 
 namespace tessaret {
 
@@ -149,6 +150,12 @@ RunLock RunLock::TakeForTheater(const Paths& paths, LockWait wait, Feedback& fb)
 
 RunLock TakeTheaterLock(const Session& session, Feedback& fb) {
   return RunLock::TakeForTheater(session.paths, session.options.noWait ? LockWait::Refuse : LockWait::Wait, fb);
+}
+
+RunLock TakeTheaterForLevels(const Session& session, Feedback& fb) {
+  RunLock lock = TakeTheaterLock(session, fb);
+  RecoverInterruptedCommit(session.paths, fb);
+  return lock;
 }
 
 RunLock::RunLock(RunLock&& other) noexcept : fd_(other.fd_), file_(std::move(other.file_)) { other.fd_ = -1; }

@@ -69,6 +69,10 @@ class RunLock {
 struct Session;
 // The lock of the session's theater, waiting for it unless --no-wait was given.
 RunLock TakeTheaterLock(const Session& session, Feedback& fb);
+// The lock, then, with the theater to ourselves, the completion of a change
+// of the level files that a killed run left half done: what every run that
+// reads or writes the levels does first.
+RunLock TakeTheaterForLevels(const Session& session, Feedback& fb);
 
 // What the lock file at `lockFile` says about its holder.
 RunLockHolder ReadRunLockHolder(const std::filesystem::path& lockFile);

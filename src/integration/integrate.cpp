@@ -245,12 +245,15 @@ std::vector<std::string> TheaterFilePaths(const Paths& paths) {
 
 TSrtmGrid HalveGrid(const TSrtmGrid& g) {
   const int n = g.width() / 2, m = g.height() / 2;
-  TSrtmGrid out(n, m);
-  for (int x = 0; x < n; ++x) {
-    const int16_t* from = g[2 * x];
-    int16_t* to = out[x];
-    for (int y = 0; y < m; ++y) to[y] = from[2 * y];
-  }
+  TSrtmGrid out;
+  out.resizeForOverwrite(n, m);  // every post is set below
+  ForSlices(n, WorkerThreads(0, n, 256), [&](long long x0, long long x1) {
+    for (int x = int(x0); x < x1; ++x) {
+      const int16_t* from = g[2 * x];
+      int16_t* to = out[x];
+      for (int y = 0; y < m; ++y) to[y] = from[2 * y];
+    }
+  });
   return out;
 }
 
@@ -345,19 +348,23 @@ InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0,
   }
   InstallerMesh mesh;
   mesh.n0 = n0;
-  mesh.grid.resize(int(n0), int(n0));
+  mesh.grid.resizeForOverwrite(int(n0), int(n0));  // every post is stored below
   const std::size_t stored = n0;
   auto value = [&](std::size_t r, uint32_t c) { return GetI16(&bytes[8 + r * rowBytes + 2 * c]); };
 
-  // Each thread stores a slice of the columns, taking the rows in bands so
-  // that the stores into its columns stay in cache.
+  // Each thread stores a slice of the columns, in tiles of a few rows by a
+  // few columns, so that the rows read and the columns written stay in cache.
   ForSlices(n0, WorkerThreads(threads, n0, 128), [&](long long c0, long long c1) {
-    constexpr std::size_t kBand = 64;
-    for (std::size_t r0 = 0; r0 < stored; r0 += kBand) {
-      const std::size_t r1 = std::min(stored, r0 + kBand);
-      for (uint32_t c = uint32_t(c0); c < c1; ++c) {
-        int16_t* column = mesh.grid[c];
-        for (std::size_t r = r0; r < r1; ++r) column[r] = value(r, c);
+    constexpr std::size_t kTileRows = 16;
+    constexpr uint32_t kTileColumns = 64;
+    for (std::size_t r0 = 0; r0 < stored; r0 += kTileRows) {
+      const std::size_t r1 = std::min(stored, r0 + kTileRows);
+      for (uint32_t t0 = uint32_t(c0); t0 < c1; t0 += kTileColumns) {
+        const uint32_t t1 = std::min(uint32_t(c1), t0 + kTileColumns);
+        for (uint32_t c = t0; c < t1; ++c) {
+          int16_t* column = mesh.grid[c];
+          for (std::size_t r = r0; r < r1; ++r) column[r] = value(r, c);
+        }
       }
     }
   });

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "integration/stop_run.h"
 #include "terrain_files/texture_list.h"
 
@@ -143,7 +146,8 @@ int RingMean(const TSrtmGrid& g, const PostBlock& k) {
   return sum / 20;
 }
 
-void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view rows, int m) {
+BlockValues ReadRepairPattern(std::string_view rows) {
+  BlockValues v;
   int row = 0, column = 0;
   for (char c : rows) {
     if (c == ' ') {
@@ -151,18 +155,36 @@ void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view r
       column = 0;
       continue;
     }
-    int16_t& post = g[block.x0 + column][block.y0 + row];
+    const std::size_t i = std::size_t(4 * row + column++);
     switch (c) {
-      case 'a': post = Wrap16(m); break;
-      case 'b': post = Wrap16(m - 100); break;
-      case 'c': post = Wrap16(m - 200); break;
-      case 'd': post = Wrap16(m - 300); break;
-      case '0': post = 0; break;
-      case '1': post = 1; break;
+      case 'a': case 'b': case 'c': case 'd':
+        v.kind[i] = BlockValues::FromMean;
+        v.value[i] = int16_t(-100 * (c - 'a'));
+        v.usesMean = true;
+        break;
+      case '0': case '1':
+        v.kind[i] = BlockValues::Fixed;
+        v.value[i] = int16_t(c - '0');
+        break;
       default: break;  // '.' keeps the post
     }
-    ++column;
   }
+  return v;
+}
+
+void WriteBlockValues(TSrtmGrid& g, const PostBlock& block, const BlockValues& v, int m) {
+  for (int column = 0; column < 4; ++column) {
+    int16_t* posts = g[block.x0 + column] + block.y0;
+    for (int row = 0; row < 5; ++row) {
+      const std::size_t i = std::size_t(4 * row + column);
+      if (v.kind[i] == BlockValues::FromMean) posts[row] = Wrap16(m + v.value[i]);
+      else if (v.kind[i] == BlockValues::Fixed) posts[row] = v.value[i];
+    }
+  }
+}
+
+void WriteRepairPattern(TSrtmGrid& g, const PostBlock& block, std::string_view rows, int m) {
+  WriteBlockValues(g, block, ReadRepairPattern(rows), m);
 }
 
 TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
@@ -170,6 +192,7 @@ TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
     : g_(grid), t_(textures), list_(textureList), fb_(fb), n0_(grid.width()), n2_(textures.width()) {
   if (grid.height() != n0_ || textures.height() != n2_ || 4 * n2_ > n0_)
     throw std::invalid_argument("terrain repair: the texture grid does not match the elevation grid");
+  sea_ = ReadRepairPattern(kSeaRows);
   // Classify every texture-list entry once; the rules only depend on the entry.
   rules_.resize(list_.size());
   for (std::size_t id = 0; id < list_.size(); ++id) {
@@ -182,11 +205,11 @@ TerrainRepair::TerrainRepair(TSrtmGrid& grid, const TTextureGrid& textures,
     const std::string_view code = TileCode(entry);
     const std::string_view word = TerrainTypeWord(entry);
     r.repairTile = IsRepairTileCode(code);
-    if ((r.pattern = FindRepairPattern(code))) r.rule = Rule::Pattern;
-    else if (IsCoast0Class(entry)) r.rule = Rule::Coast0;
+    if ((r.pattern = FindRepairPattern(code))) r.rule = Rule::Pattern, r.values = ReadRepairPattern(r.pattern->rows);
+    else if (IsCoast0Class(entry)) r.rule = Rule::Coast0, r.values = ReadRepairPattern(kRiverRows);  // 20 posts at 1
     else if (word == "HCOST") r.rule = Rule::Coast;
-    else if (word == "HCITY") r.rule = Rule::City;
-    else if (word == "HBASE") r.rule = Rule::Base;
+    else if (word == "HCITY") r.rule = Rule::City, r.values = ReadRepairPattern("aaaa aaaa aaaa aaaa aaaa");
+    else if (word == "HBASE") r.rule = Rule::Base, r.values = ReadRepairPattern("aaaa aaaa aaaa aaaa");
     else if (std::find(kUntouchedWords.begin(), kUntouchedWords.end(), word) != kUntouchedWords.end())
       r.rule = Rule::Nothing;
     else r.rule = Rule::UnknownWord;
@@ -211,31 +234,36 @@ const std::string& TerrainRepair::entryOf(int a, int b) {
 
 bool TerrainRepair::IsRepairTile(int a, int b) { return ruleOf(a, b).repairTile; }
 
-void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
+void TerrainRepair::log(PostWork& w, std::string line) {
+  if (w.lines) w.lines->push_back(std::move(line));
+  else fb_.log(line);
+}
+
+void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) { repairPost(inOrder_, a, b, firstPass); }
+
+void TerrainRepair::BlendRepairedBlock(int a, int b) { blendBlock(inOrder_, a, b); }
+
+void TerrainRepair::repairPost(PostWork& w, int a, int b, bool firstPass) {
   if (a < 1 || a > n2_ - 2 || b < 1 || b > n2_ - 2) return;
   const TileRule& r = ruleOf(a, b);
   const PostBlock block = RepairBlock(a, b);
-  // The ring mean is only read by the rules that use it.
-  auto m = [&] { return RingMean(g_, block); };
   if (!firstPass) {
-    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteRepairPattern(g_, block, kSeaRows, 0);
+    if (r.pattern && IsSecondPassSea(r.pattern->code)) WriteBlockValues(g_, block, sea_, 0);
     return;
   }
+  // The ring mean is only read by the patterns that use it.
+  auto write = [&] { WriteBlockValues(g_, block, r.values, r.values.usesMean ? RingMean(g_, block) : 0); };
   switch (r.rule) {
     case Rule::Pattern:
-      WriteRepairPattern(g_, block, r.pattern->rows, m());
-      return finishBlock(a, b, block, r.pattern->clamp);
+      write();
+      return finishBlock(w, a, b, block, r.pattern->clamp);
     case Rule::Coast0:
-      WriteRepairPattern(g_, block, kRiverRows, 0);  // 20 posts at 1
-      return finishBlock(a, b, block, true);
-    case Rule::Coast:
-      return finishBlock(a, b, block, true);
     case Rule::City:
-      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa aaaa", m());
-      return finishBlock(a, b, block, true);
     case Rule::Base:
-      WriteRepairPattern(g_, block, "aaaa aaaa aaaa aaaa", m());
-      return finishBlock(a, b, block, true);
+      write();
+      return finishBlock(w, a, b, block, true);
+    case Rule::Coast:
+      return finishBlock(w, a, b, block, true);
     case Rule::Nothing:
     case Rule::Unused:
       return;
@@ -244,17 +272,16 @@ void TerrainRepair::RepairByTerrainType(int a, int b, bool firstPass) {
   }
 }
 
-void TerrainRepair::finishBlock(int a, int b, const PostBlock& k, bool clamp) {
+void TerrainRepair::finishBlock(PostWork& w, int a, int b, const PostBlock& k, bool clamp) {
   if (clamp)
     for (int x = k.x0; x <= k.x3; ++x)
       for (int y = k.y0; y <= k.y3; ++y) g_[x][y] = std::max<int16_t>(g_[x][y], 1);
-  BlendRepairedBlock(a, b);
+  blendBlock(w, a, b);
   const int16_t corner = g_[k.x0][k.y0];
-  if (corner < 0 || corner > 9999)
-    fb_.log(IntToStr(k.x0) + "|" + IntToStr(k.y0) + " elev " + IntToStr(corner));
+  if (corner < 0 || corner > 9999) log(w, IntToStr(k.x0) + "|" + IntToStr(k.y0) + " elev " + IntToStr(corner));
 }
 
-void TerrainRepair::BlendRepairedBlock(int a, int b) {
+void TerrainRepair::blendBlock(PostWork& w, int a, int b) {
   const PostBlock k = RepairBlock(a, b);
   int sum = 0, count = 0;
   for (int x = k.x0; x <= k.x3; ++x)
@@ -264,13 +291,13 @@ void TerrainRepair::BlendRepairedBlock(int a, int b) {
         ++count;
       }
   const int mean = count ? sum / count : 0;
-  if (mean > 10000 || mean < 0) fb_.log("elevation " + IntToStr(mean) + " numpoints " + IntToStr(count));
+  if (mean > 10000 || mean < 0) log(w, "elevation " + IntToStr(mean) + " numpoints " + IntToStr(count));
   if (!RampsFit(k, n0_)) return;
 
   constexpr std::array<std::array<int, 2>, 4> kSideNeighbour = {{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
   for (std::size_t s = 0; s < kBlockSides.size(); ++s)
     if (!IsRepairTile(a + kSideNeighbour[s][0], b + kSideNeighbour[s][1]))
-      finishRampedSide(kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s], ramp_), mean);
+      finishRampedSide(w, kBlockSides[s], RampBlockSide(g_, k, kBlockSides[s], w.ramp), mean);
 
   constexpr std::array<std::array<int, 2>, 4> kCornerNeighbour = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
   for (std::size_t c = 0; c < kBlockCorners.size(); ++c)
@@ -279,14 +306,15 @@ void TerrainRepair::BlendRepairedBlock(int a, int b) {
 }
 
 // The clamp of negative ramp posts to 0, with each side's own log lines.
-void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>& posts, int blockMean) {
+void TerrainRepair::finishRampedSide(PostWork& w, BlockSide side, const std::vector<RampPost>& posts,
+                                     int blockMean) {
   if (side == BlockSide::YMinus) {
     for (const RampPost& p : posts) {
       if (p.value <= 10000 && p.value >= 0) continue;
-      fb_.log("u_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(p.value));
-      fb_.log("u_elevationdifference " + IntToStr(p.difference));
+      log(w, "u_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(p.value));
+      log(w, "u_elevationdifference " + IntToStr(p.difference));
       const int ta = p.x / 4, tb = p.y / 4;
-      fb_.log(entryOf(ta, tb) + " " + IntToStr(ta) + "|" + IntToStr(tb));
+      log(w, entryOf(ta, tb) + " " + IntToStr(ta) + "|" + IntToStr(tb));
     }
     for (const RampPost& p : posts)
       if (g_[p.x][p.y] < 0) g_[p.x][p.y] = 0;
@@ -297,18 +325,112 @@ void TerrainRepair::finishRampedSide(BlockSide side, const std::vector<RampPost>
     int16_t& v = g_[p.x][p.y];
     if (v < 0) v = 0;
     else if (v > 10000) {
-      fb_.log(std::string(prefix) + "_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(v));
-      fb_.log(std::string(prefix) + "_elevationdifference " + IntToStr(posts.back().difference));
+      log(w, std::string(prefix) + "_elevation " + IntToStr(blockMean) + " +noise 0 = " + IntToStr(v));
+      log(w, std::string(prefix) + "_elevationdifference " + IntToStr(posts.back().difference));
     }
   }
 }
 
-void TerrainRepair::RunPass(bool firstPass) {
+bool TerrainRepair::passCannotFail(bool firstPass) const {
+  // Every id a pass may look up (centres, neighbours, the tiles named in
+  // log lines) lies in this grid; an unknown word only fails as a centre
+  // of the first pass.
+  for (const uint32_t id : t_.values())
+    if (id >= rules_.size() || rules_[id].rule == Rule::Unused) return false;
+  if (firstPass)
+    for (int a = 1; a < n2_ - 1; ++a)
+      for (int b = 1; b < n2_ - 1; ++b)
+        if (rules_[t_[a][b]].rule == Rule::UnknownWord) return false;
+  return true;
+}
+
+void TerrainRepair::RunPassInOrder(bool firstPass) {
   fb_.stagePosition(0);
   fb_.stage(n2_ - 1);
   for (int a = 0; a < n2_; ++a) {
-    for (int b = 0; b < n2_; ++b) RepairByTerrainType(a, b, firstPass);
+    for (int b = 0; b < n2_; ++b) repairPost(inOrder_, a, b, firstPass);
     fb_.stagePosition(a + 1);
+  }
+  fb_.stagePosition(0);
+}
+
+void TerrainRepair::runFirstPassInBands(int threads) {
+  // Post (a, b) must follow the posts (a - 1, b') and (a - 2, b') with
+  // b' <= b + 2, so the posts are taken in steps of u = b + 2a: each of
+  // those has a step no later than (a, b), and comes first within a step
+  // because the columns of a step go in order. The columns are cut into
+  // narrow bands, taken by the threads in order; a band does the posts of
+  // one range of steps (a outer, b inner) once the band before it has done
+  // that range, so neighbouring bands work side by side one range apart and
+  // share posts only at their borders.
+  constexpr int kSkew = 2, kBandColumns = 16, kStep = 16;
+  const int bands = (n2_ + kBandColumns - 1) / kBandColumns;
+  const int ranges = (n2_ - 1 + kSkew * (n2_ - 1)) / kStep + 1;
+  struct alignas(64) Progress {
+    std::atomic<int> ranges{0};  // step ranges done
+  };
+  std::vector<Progress> done(static_cast<std::size_t>(bands) + 1);
+  done[0].ranges = ranges;  // nothing comes before the first band
+  std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(n2_));
+  std::atomic<int> nextBand{0};
+  std::atomic<bool> failed{false};
+  // The waits are short (a band is about one range behind the one before
+  // it), so a waiting thread gives its core away rather than sleeping.
+  auto waitFor = [&](const std::atomic<int>& progress, int count) {
+    while (progress.load(std::memory_order_acquire) < count) {
+      if (failed.load(std::memory_order_relaxed)) return false;
+      std::this_thread::yield();
+    }
+    return !failed.load(std::memory_order_relaxed);
+  };
+  ForEachTask(threads, threads, [&](long long) {
+    PostWork w;
+    try {
+      for (int band; (band = nextBand.fetch_add(1)) < bands;) {
+        const int a0 = band * kBandColumns, a1 = std::min(n2_, a0 + kBandColumns);
+        std::atomic<int>& before = done[std::size_t(band)].ranges;
+        std::atomic<int>& mine = done[std::size_t(band) + 1].ranges;
+        for (int j = 0; j < ranges; ++j) {
+          const int u0 = j * kStep, u1 = u0 + kStep;
+          if (u1 > kSkew * a0 && !waitFor(before, j + 1)) return;
+          for (int a = a0; a < a1; ++a) {
+            w.lines = &lines[std::size_t(a)];
+            const int b1 = std::min(n2_, u1 - kSkew * a);
+            for (int b = std::max(0, u0 - kSkew * a); b < b1; ++b) repairPost(w, a, b, true);
+          }
+          mine.store(j + 1, std::memory_order_release);
+        }
+      }
+    } catch (...) {
+      failed = true;  // the other bands stop waiting
+      throw;
+    }
+  });
+  for (int a = 0; a < n2_; ++a) {
+    for (const std::string& line : lines[std::size_t(a)]) fb_.log(line);
+    fb_.stagePosition(a + 1);
+  }
+}
+
+void TerrainRepair::RunPass(bool firstPass, int threads) {
+  // A band waits for the one before it, so one thread that loses its core
+  // holds up all that follow; beyond a few bands that costs more than it gains.
+  constexpr int kMostBands = 8;
+  threads = std::min(WorkerThreads(threads, n2_, 16), kMostBands);
+  if (threads == 1 || !passCannotFail(firstPass)) return RunPassInOrder(firstPass);
+  fb_.stagePosition(0);
+  fb_.stage(n2_ - 1);
+  if (firstPass) {
+    runFirstPassInBands(threads);
+  } else {
+    // The second pass writes only constants into the blocks, reading no
+    // elevation, so its posts can run in any order.
+    ForSlices(n2_, threads, [&](long long a0, long long a1) {
+      PostWork w;
+      for (int a = int(a0); a < a1; ++a)
+        for (int b = 0; b < n2_; ++b) repairPost(w, a, b, false);
+    });
+    for (int a = 0; a < n2_; ++a) fb_.stagePosition(a + 1);
   }
   fb_.stagePosition(0);
 }

@@ -64,7 +64,7 @@ BandsAndNormals CheckBandsAndNormals(const TheaterView& view, CheckMarks& marks,
   BandsAndNormals out{{"2a", "Band codes", kGroup}, {"2b", "Normals", kGroup}};
   for (int k = 0; k < kLevelCount; ++k) {
     const int n = view.levels[k].n;
-    const NormalLookup lookup(n, threads);
+    const NormalLookup lookup(n);
     const int slices = WorkerThreads(threads, n, 64);
     std::vector<Part> parts(slices);
     ForEachTask(slices, slices, [&](long long p) {

@@ -56,12 +56,9 @@ void PutShortPostRecord(uint8_t* p, const ShortPostRecord& r) {
 
 uint8_t ElevationBandCode(int16_t e) {
   if (e <= 0) return 254;
-  if (e < 160) return 180;
-  if (e < 660) return 181;
-  if (e < 1640) return 182;
-  if (e < 3280) return 183;
-  if (e < 16400) return 184;
-  return 155;
+  if (e >= 16400) return 155;
+  // 180 … 184: one step at each band's lower bound, without a branch per band.
+  return uint8_t(180 + (e >= 160) + (e >= 660) + (e >= 1640) + (e >= 3280));
 }
 
 bool IsFlatSegment(const uint8_t* elevations, int stride) {
@@ -168,12 +165,44 @@ LevelElevations ReadLevelElevations(const fs::path& levelPath, int level, int n,
   return out;
 }
 
+namespace {
+
+// Whether the first `entries` offset entries are all there and name whole
+// segments of the level file, so that no read of theirs can fail.
+bool EntriesReadable(const LevelImage& level, const OffsetTable& offsets, uint64_t entries) {
+  if (offsets.byteSize() / kOffsetEntrySize < entries) return false;
+  for (uint64_t i = 0; i < entries; ++i)
+    if (offsets.at(i) + uint64_t(kSegmentBytes) > level.size()) return false;
+  return true;
+}
+
+}  // namespace
+
 void ReadLevelTextures(const fs::path& levelPath, const fs::path& offsetPath, int n, TTextureGrid& grid,
                        Feedback& fb) {
   const int s = SegmentsPerSide(n);
   const LevelImage file = LevelImage::Load(levelPath);
   const OffsetTable offsets = OffsetTable::Load(offsetPath);
   fb.stage(int64_t(offsets.byteSize()));
+  const uint64_t entries = uint64_t(s) * s;
+  if (grid.width() >= n && grid.height() >= n && EntriesReadable(file, offsets, entries)) {
+    // Nothing can fail or be logged: the segment rows are read on all
+    // cores, each into its own rows of the grid.
+    ForSlices(s, WorkerThreads(0, s, 8), [&](long long w0, long long w1) {
+      for (int w = int(w0); w < w1; ++w)
+        for (int sc = 0; sc < s; ++sc) {
+          const uint64_t i = uint64_t(w) * s + sc;
+          const uint8_t* p = file.readFields({i, offsets.at(i)}, offsets.at(i) + kTextureField, kPostRecordSize, 4,
+                                             kSegmentPosts);
+          for (int o = 0; o < kSegmentSide; ++o) {
+            uint32_t* column = grid[std::size_t(kSegmentSide * sc + o)] + (n - 1 - kSegmentSide * w);
+            for (int t = 0; t < kSegmentSide; ++t) column[-t] = GetU32(p + kPostRecordSize * (kSegmentSide * t + o));
+          }
+        }
+    });
+    for (uint64_t i = 0; i < entries; ++i) fb.stagePosition(int64_t(4 * (i + 1)));
+    return;
+  }
   for (int w = 0; w < s; ++w)
     for (int sc = 0; sc < s; ++sc) {
       const uint64_t i = uint64_t(w) * s + sc;
@@ -321,7 +350,10 @@ NewFileBeside WriteLevelBeside(const fs::path& levelPath, const fs::path& offset
   // that is written; with skipFlatSegments an entry is skipped when the
   // segment is flat at that moment: as stored, or as the last written entry
   // left it.
-  const NormalLookup normal(n, threads);
+  // More writers than this only queue on the new file's lock.
+  constexpr int kMostWriters = 8;
+  threads = std::min(WorkerThreads(threads, (long long)entries), kMostWriters);
+  const NormalLookup normal(n);
   std::vector<uint8_t> written(entries, 0);
   NewFileBeside file = RewriteSegments(
       source, *groups,

@@ -223,6 +223,7 @@ NewFileBeside RewriteSegments(const LevelSource& source, const SegmentGroups& gr
     firstGroup[p] = g;
   }
   NewFileBeside file(source.path());
+  file.reserve(source.size());
   std::atomic<std::size_t> next{0};
   threads = WorkerThreads(threads, (long long)pieces);
   // One worker per thread, each with a buffer of its own, taking the next piece.

@@ -44,14 +44,8 @@ PostNormal ComputePostNormal(const TSrtmGrid& g, int x, int y, int n) {
   return NormalFromNeighbours(g[x][y + 1], g[x][y - 1], g[x - 1][y], g[x + 1][y], x, y, n);
 }
 
-NormalLookup::NormalLookup(int n, int threads) : n_(n) {
-  if (static_cast<long long>(n) * n < kWorthFrom) return;
-  table_.resize(std::size_t(kSide) * kSide);
-  ForSlices(kSide, threads, [&](long long a0, long long a1) {
-    for (int a = int(a0); a < a1; ++a)
-      for (int b = 0; b < kSide; ++b)
-        table_[std::size_t(a) * kSide + std::size_t(b)] = NormalFromDifferences(a - kReach, b - kReach, n_);
-  });
+NormalLookup::NormalLookup(int n) : n_(n) {
+  if (static_cast<long long>(n) * n >= kWorthFrom) table_ = std::vector<std::atomic<uint16_t>>(std::size_t(kSide) * kSide);
 }
 
 void ComputeNormalGrids(const TSrtmGrid& g, int n, TNormalGrid& azimuth, TNormalGrid& slope, int threads) {
@@ -60,7 +54,7 @@ void ComputeNormalGrids(const TSrtmGrid& g, int n, TNormalGrid& azimuth, TNormal
                                 std::to_string(g.width()) + " x " + std::to_string(g.height()));
   azimuth.resize(n, n);
   slope.resize(n, n);
-  const NormalLookup normal(n, threads);
+  const NormalLookup normal(n);
   // Contiguous column ranges: each thread writes only its own columns.
   ForSlices(n, WorkerThreads(threads, n, 64), [&](long long x0, long long x1) {
     for (int x = int(x0); x < x1; ++x) {

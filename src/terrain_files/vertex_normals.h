@@ -1,6 +1,7 @@
 // Vertex normals of level posts, packed into an azimuth and a slope byte.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,25 +37,34 @@ PostNormal NormalFromNeighbours(int north, int south, int west, int east, int x,
 
 // ComputePostNormal for many posts of one level: the normal depends only on
 // the two differences a and b and on N, and most differences of a level are
-// small, so the normals of |a|, |b| <= kReach are worked out once into a
-// table (on `threads` threads, 0: every core) and looked up; the others are
-// computed. Levels below kWorthFrom posts compute everything. Gives the
-// bytes of NormalFromDifferences for every a and b.
+// small and come again and again, so the normals of |a|, |b| <= kReach are
+// kept in a table as they are first asked for, and the others are computed.
+// Several threads may ask at once: an entry is one atomic value, and two
+// threads that fill it at the same moment fill it alike. Levels below
+// kWorthFrom posts compute everything. Gives the bytes of
+// NormalFromDifferences for every a and b.
 class NormalLookup {
  public:
   static constexpr int kReach = 255;
   static constexpr long long kWorthFrom = 1LL << 20;  // about four times the table
 
-  NormalLookup(int n, int threads = 0);
+  explicit NormalLookup(int n);
   PostNormal operator()(int a, int b) const {
     if (table_.empty() || a < -kReach || a > kReach || b < -kReach || b > kReach) return NormalFromDifferences(a, b, n_);
-    return table_[std::size_t(a + kReach) * kSide + std::size_t(b + kReach)];
+    std::atomic<uint16_t>& entry = table_[std::size_t(a + kReach) * kSide + std::size_t(b + kReach)];
+    const uint16_t kept = entry.load(std::memory_order_relaxed);
+    if (kept != 0) return PostNormal{uint8_t(kept >> 8), uint8_t(kept & kSlopeBits)};
+    const PostNormal p = NormalFromDifferences(a, b, n_);
+    entry.store(uint16_t(p.azimuth << 8 | kKept | p.slope), std::memory_order_relaxed);
+    return p;
   }
 
  private:
   static constexpr int kSide = 2 * kReach + 1;
+  // An entry: azimuth byte, then kKept and the slope (0 … 63); 0 while not yet known.
+  static constexpr uint16_t kKept = 0x40, kSlopeBits = 0x3F;
   int n_;
-  std::vector<PostNormal> table_;
+  mutable std::vector<std::atomic<uint16_t>> table_;
 };
 
 // Normal bytes of every post of the N x N grid g into `azimuth` and `slope`

@@ -17,7 +17,7 @@ void ApplyOp(Session& s, const Params& p, Feedback& fb) {
   s.options.SptInstall = p.flag("sptinstall");
   s.options.TexCompress = p.flag("texcompress");
   s.options.BalkansUpdate = p.flag("balkansupdate");
-  const RunLock lock = TakeTheaterLock(s, fb);
+  const RunLock lock = TakeTheaterForLevels(s, fb);
   ApplySequence(s, fb);
 }
 

@@ -4,7 +4,6 @@
 #include "installer/run_lock.h"
 #include "installer/session.h"
 #include "core/errors.h"
-#include "integration/integrate.h"
 #include "terrain_files/level_fixing.h"
 #include "terrain_files/raw_level1.h"
 #include "terrain_files/short_level_files.h"
@@ -29,19 +28,18 @@ std::string FileFromParamOrDialog(const Params& params, const std::string& name,
 void UpdateL1(Session& session, const Params& params, Feedback& fb) {
   const std::string raw =
       FileFromParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
-  const RunLock lock = TakeTheaterLock(session, fb);
+  const RunLock lock = TakeTheaterForLevels(session, fb);
   LoadRawL1File(raw, session.mesh, session.paths, fb);
 }
 
 void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
   const std::string level = FileFromParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
-  const RunLock lock = TakeTheaterLock(session, fb);
+  const RunLock lock = TakeTheaterForLevels(session, fb);
   SetZeroSegmentsShort(level, session.paths, fb);
 }
 
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
-  const RunLock lock = TakeTheaterLock(session, fb);
-  RecoverInterruptedCommit(session.paths, fb);  // a level change cut short is finished before this one
+  const RunLock lock = TakeTheaterForLevels(session, fb);
   SetLevelTexture(session.mesh, session.paths, 4096 >> params.integer("level"), params.text("level"), fb);
 }
 
@@ -61,8 +59,7 @@ std::vector<Operation> LevelFilesOperations() {
        SetZeroSegment2Byte},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
-         const RunLock lock = TakeTheaterLock(s, fb);
-         RecoverInterruptedCommit(s.paths, fb);  // a level change cut short is finished before this one
+         const RunLock lock = TakeTheaterForLevels(s, fb);
          FixNormals(s.mesh, s.paths, fb);
        }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -237,6 +240,81 @@ TEST_F(RepairFixture, BadTexturesEndTheRunWithTheirMessage) {
   TerrainRepair repair(g, t, list, f);
   EXPECT_THROW(repair.RepairByTerrainType(7, 7, true), SilentAbort);
   EXPECT_EQ(f.messages().size(), 1u);
+}
+
+// A larger theater with every kind of tile at random and rough terrain, so
+// that ramps of neighbouring blocks overlap and out-of-range values are
+// logged all over it.
+struct RandomTheater {
+  std::vector<std::string> list = {"HTREE001 0 0", "HFORR225 1 0", "HSWAMA22 0 0", "HCOST00F 0 0", "HCOST79F 0 0",
+                                   "HCOST012 0 0", "HCOST7A1 0 0", "HFORR001 0 0", "HCITY111 0 0", "HBASE001 0 0",
+                                   "HRIVR11E 0 0", "HLAKEB8A 0 0", "HFARMD23 0 0", "HCOST73F 0 0"};
+  TSrtmGrid g;
+  TTextureGrid t;
+  // `side2` level-2 posts per side, four times as many level-0 posts.
+  explicit RandomTheater(unsigned seed, int side2 = 128) : g(4 * side2, 4 * side2), t(side2, side2) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<uint32_t> tile(0, uint32_t(list.size() - 1));
+    std::uniform_int_distribution<int> height(-300, 12000);
+    for (uint32_t& id : t.values()) id = tile(rng);
+    for (int16_t& v : g.values()) v = int16_t(height(rng));
+  }
+};
+
+// Events as text, to compare two feedback recordings in full.
+std::vector<std::string> EventTexts(const RecordingFeedback& fb) {
+  std::vector<std::string> out;
+  for (const auto& e : fb.events()) out.push_back(std::to_string(int(e.kind)) + " " + e.text + " " + std::to_string(e.value));
+  return out;
+}
+
+TEST(RepairPasses, BandsGiveTheGridAndLogOfTheSequentialPasses) {
+  // The last theater's columns do not fill its last band.
+  for (const auto& [seed, side2] : std::vector<std::pair<unsigned, int>>{{1, 128}, {2, 128}, {3, 100}}) {
+    const RandomTheater theater(seed, side2);
+    TSrtmGrid expected = theater.g;
+    RecordingFeedback inOrder;
+    TerrainRepair sequential(expected, theater.t, theater.list, inOrder);
+    sequential.RunPassInOrder(true);
+    const TSrtmGrid afterFirst = expected;
+    sequential.RunPassInOrder(false);
+    ASSERT_GT(inOrder.logLines().size(), 100u) << "the theater should log out-of-range ramps";
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+      TSrtmGrid g = theater.g;
+      RecordingFeedback fb;
+      TerrainRepair repair(g, theater.t, theater.list, fb);
+      repair.RunPass(true, threads);
+      EXPECT_TRUE(g == afterFirst);
+      repair.RunPass(false, threads);
+      EXPECT_TRUE(g == expected);
+      EXPECT_EQ(EventTexts(fb), EventTexts(inOrder));
+    }
+  }
+}
+
+TEST(RepairPasses, ATextureThatEndsTheRunEndsItWhereTheSequentialPassDoes) {
+  // A bad id far into the pass: everything logged before it comes first, in order.
+  for (const uint32_t bad : {uint32_t(99), uint32_t(4)}) {
+    RandomTheater theater(4);
+    theater.list[4] = "<not used>";
+    if (bad == 4) std::replace(theater.t.values().begin(), theater.t.values().end(), 4u, 0u);
+    theater.t[100][50] = bad;
+    std::vector<std::string> expected;
+    TSrtmGrid reference = theater.g;
+    {
+      RecordingFeedback fb;
+      TerrainRepair repair(reference, theater.t, theater.list, fb);
+      EXPECT_THROW(repair.RunPassInOrder(true), SilentAbort);
+      expected = EventTexts(fb);
+    }
+    TSrtmGrid g = theater.g;
+    RecordingFeedback fb;
+    TerrainRepair repair(g, theater.t, theater.list, fb);
+    EXPECT_THROW(repair.RunPass(true, 8), SilentAbort);
+    EXPECT_EQ(EventTexts(fb), expected);
+    EXPECT_TRUE(g == reference);
+  }
 }
 
 TEST(RepairTileList, HoldsTheSeventyTwoCodes) {

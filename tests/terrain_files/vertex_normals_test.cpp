@@ -134,9 +134,10 @@ TEST(VertexNormals, WholeGridOfALargeLevelEqualsComputePostNormalAtEveryPost) {
         ASSERT_EQ(slope[x][y], p.slope) << n << ": " << x << "," << y;
       }
   }
-  const NormalLookup lookup(4096, 3);
-  for (int a : {-256, -255, -1, 0, 1, 254, 255, 256})
-    for (int b : {-256, -255, 0, 255, 256}) EXPECT_EQ(lookup(a, b), NormalFromDifferences(a, b, 4096)) << a << ", " << b;
+  const NormalLookup lookup(4096);
+  for (int twice = 0; twice < 2; ++twice)  // as first worked out, then as kept
+    for (int a : {-256, -255, -1, 0, 1, 254, 255, 256})
+      for (int b : {-256, -255, 0, 255, 256}) EXPECT_EQ(lookup(a, b), NormalFromDifferences(a, b, 4096)) << a << ", " << b;
 }
 
 TEST(VertexNormals, WholeGridRefusesAGridSmallerThanN) {
