@@ -66,6 +66,18 @@ def gshhs(records):
     return out
 
 
+def e00_arcs():
+    return (b"EXP  0 /DATA/PONET.E00\nARC  2\n" + b"%10d" * 7 % (1, 1, 1, 2, 0, 0, 3) + b"\n"
+            b" 1.0000000E+01 4.0000000E+01 1.1000000E+01 4.1000000E+01\n 1.2000000E+01-4.2500000E-01\n" +
+            b"%10d" * 7 % (-1, 0, 0, 0, 0, 0, 0) + b"\nEOS\n")
+
+
+def e00_labels():
+    return (b"EXP  0 /DATA/PPPOINT.E00\nLAB  2\n         1         0 1.0500000E+01 4.0250000E+01\n"
+            b" 1.0500000E+01 4.0250000E+01 1.0500000E+01 4.0250000E+01\n        -1         0 0.0000000E+00 0.0000000E+00\n"
+            b"IFO  2\n 0.0000000E+00 0.0000000E+00          1          1 ATOWN\n\nEOI\nEOS\n")
+
+
 def main():
     demo, out = sys.argv[1], sys.argv[2]
     terrain = os.path.join(demo, "prefix/drive_c/Falcon4/balkans/terrdata/terrain")
@@ -118,6 +130,14 @@ def main():
                            b'[[0, 50.2], [0.5, 50.2], [0.5, 50.5], [0, 50.2]]]}}, {"type": "Feature", "properties": '
                            b'{"lvl": 3}, "geometry": {"type": "MultiPolygon", "coordinates": [[[[179, 60], [181, 60], '
                            b'[180, 61], [179, 60]]]]}}]}'],
+        "e00_files": [e00_arcs(), e00_labels()],
+        "xyz_exports": [b"DESCRIPTION=Unknown Line Type\nRRLNTYPE=3\nPPPYTYPE=\n10.5;40.25;0\n11;41\n\n"
+                        b"DESCRIPTION=Unknown Point Feature\nPPPTNAME=Town\nAEPTNAME=Field\n1;2\n\n"],
+        "dcw_binary_files": [b"\0" + struct.pack("<iiff", 1, 1, 1.0, 2.0),
+                             b"\1" + struct.pack("<iBBiffff", 1, 1, 5, 2, 0.0, 0.0, 1.0, 0.0),
+                             b"\2ARC" + struct.pack("<iiiffffi", 2, 1, 2, 0.0, 0.0, 1.0, 1.0, -1),
+                             b"\3" + struct.pack("<iffff", 2, 0.0, 0.0, 1.0, 1.0)],
+        "tdf_files": [part(b"AIRPORT 1 512,511 A FIELD\r\n") + b"LABEL 1 3,4 B TOWN\r\n"],
     }
     for target, files in seeds.items():
         folder = os.path.join(out, target)
