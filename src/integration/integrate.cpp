@@ -206,8 +206,22 @@ class LevelWriters {
         slot.file = write(slot.fb, kThreads[k]);
       } catch (...) {
         slot.error = std::current_exception();
+        return;
+      }
+      // The flush starts at once rather than when the levels before are
+      // written; a failure counts where the commit's flush would count it.
+      try {
+        slot.file.flush();
+      } catch (...) {
+        slot.flushError = std::current_exception();
       }
     });
+  }
+
+  // The first flush failure in level order, as the commit would raise it.
+  void rethrowFlushFailure() const {
+    for (const Slot& slot : slots_)
+      if (slot.flushError) std::rethrow_exception(slot.flushError);
   }
 
   NewFileBeside wait(int k, Feedback& fb) {
@@ -222,7 +236,7 @@ class LevelWriters {
   struct Slot {
     DeferredFeedback fb;
     NewFileBeside file;
-    std::exception_ptr error;
+    std::exception_ptr error, flushError;
     std::jthread thread;  // last: joined before the rest goes
   };
   std::array<Slot, kLevelCount> slots_;
@@ -290,6 +304,7 @@ void WriteLevelsTogether(IntegrateContext& ctx, const std::vector<std::string>& 
       commits.add(writers.wait(k, fb), backup(k));
       fb.overallStep();
     }
+    writers.rethrowFlushFailure();
   }
   ctx.mesh.grid.clear();
 }
