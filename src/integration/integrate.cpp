@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <stdexcept>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "core/commit_journal.h"
