@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "core/commit_journal.h"
@@ -153,18 +156,99 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
   if (ctx.objectiveSkips) *ctx.objectiveSkips = passes.skips();
 }
 
-// Level 0 from the current grid, then the five halvings; each coarser grid
-// replaces the one above as soon as it is built. Each level's flush starts
-// as soon as it is made; the six are put in place together once all are on
-// disk, each old one given its backup name first where it has none.
-void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
+// The feedback of a level writer on a thread of its own, kept to be given
+// to the run's feedback later, on the run's thread, in the order it came.
+// A writer asks nothing; a question here is a fault of the caller.
+class DeferredFeedback : public Feedback {
+ public:
+  void status(const std::string& text) override { keep([text](Feedback& fb) { fb.status(text); }); }
+  void detail(const std::string& text) override { keep([text](Feedback& fb) { fb.detail(text); }); }
+  void log(const std::string& line) override { keep([line](Feedback& fb) { fb.log(line); }); }
+  void stage(int64_t max) override { keep([max](Feedback& fb) { fb.stage(max); }); }
+  void stagePosition(int64_t p) override { keep([p](Feedback& fb) { fb.stagePosition(p); }); }
+  void overall(int64_t max) override { keep([max](Feedback& fb) { fb.overall(max); }); }
+  void overallPosition(int64_t p) override { keep([p](Feedback& fb) { fb.overallPosition(p); }); }
+  void overallStep() override { keep([](Feedback& fb) { fb.overallStep(); }); }
+  void message(const std::string& text, const std::string& caption) override {
+    keep([text, caption](Feedback& fb) { fb.message(text, caption); });
+  }
+  Answer confirm(const std::string&, QuestionKind) override {
+    throw std::logic_error("a level writer cannot ask a question");
+  }
+  std::optional<std::string> chooseFile(const FileDialog&) override {
+    throw std::logic_error("a level writer cannot show a file dialog");
+  }
+  void pumpEvents() override {}
+
+  void replay(Feedback& fb) {
+    for (const auto& call : calls_) call(fb);
+    calls_.clear();
+  }
+
+ private:
+  void keep(std::function<void(Feedback&)> call) { calls_.push_back(std::move(call)); }
+  std::vector<std::function<void(Feedback&)>> calls_;
+};
+
+// The new files of the six levels, each written on a thread of its own.
+// wait(k) gives level k's feedback to the run's feedback and then its file
+// or its error. Every writer has ended when the object goes.
+class LevelWriters {
+ public:
+  // More threads than this for one file only queue on its lock; the
+  // smaller files need fewer.
+  static constexpr int kThreads[kLevelCount] = {8, 4, 2, 1, 1, 1};
+
+  void start(int k, std::function<NewFileBeside(Feedback&, int threads)> write) {
+    Slot& slot = slots_[k];
+    slot.thread = std::jthread([&slot, k, write = std::move(write)] {
+      try {
+        slot.file = write(slot.fb, kThreads[k]);
+      } catch (...) {
+        slot.error = std::current_exception();
+        return;
+      }
+      // The flush starts at once rather than when the levels before are
+      // written; a failure counts where the commit's flush would count it.
+      try {
+        slot.file.flush();
+      } catch (...) {
+        slot.flushError = std::current_exception();
+      }
+    });
+  }
+
+  // The first flush failure in level order, as the commit would raise it.
+  void rethrowFlushFailure() const {
+    for (const Slot& slot : slots_)
+      if (slot.flushError) std::rethrow_exception(slot.flushError);
+  }
+
+  NewFileBeside wait(int k, Feedback& fb) {
+    Slot& slot = slots_[k];
+    slot.thread.join();
+    slot.fb.replay(fb);
+    if (slot.error) std::rethrow_exception(slot.error);
+    return std::move(slot.file);
+  }
+
+ private:
+  struct Slot {
+    DeferredFeedback fb;
+    NewFileBeside file;
+    std::exception_ptr error, flushError;
+    std::jthread thread;  // last: joined before the rest goes
+  };
+  std::array<Slot, kLevelCount> slots_;
+};
+
+// Level 0 from the current grid, then the five halvings, one after another
+// as the run's feedback tells: each level written and its flush started
+// before the next grid is built. The straightforward form of WriteLevels.
+void WriteLevelsInTurn(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0,
+                       const std::function<std::string(int)>& backup, CommitQueue& commits) {
   Feedback& fb = ctx.fb;
   const bool skipFlat = ctx.options.skipFlatSegments;
-  CommitQueue commits;
-  auto backup = [&](int k) {
-    return ctx.levelBackups == LevelBackups::None ? std::string()
-                                                  : ctx.paths.native(LevelBackupPath(ctx.paths, k)).filename().string();
-  };
   Show(fb, "Writing L0 elevations and normals...");
   commits.add(WriteLevelBeside(ctx.paths.native(LevelPath(theater, 0)), ctx.paths.native(OffsetPath(theater, 0)),
                                ctx.mesh.grid, int(n0), skipFlat, fb),
@@ -184,9 +268,60 @@ void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater,
                 backup(k));
     fb.overallStep();
   }
+}
+
+// The same files and the same feedback as WriteLevelsInTurn, but the six
+// files are written at the same time, each with its own lock: every grid is
+// built first (a halving needs only the grid above), each writer starting
+// as soon as its grid is there, and the feedback of each level is given in
+// level order once that level and those before it are written.
+void WriteLevelsTogether(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0,
+                         const std::function<std::string(int)>& backup, CommitQueue& commits) {
+  Feedback& fb = ctx.fb;
+  const bool skipFlat = ctx.options.skipFlatSegments;
+  std::array<TSrtmGrid, kLevelCount> grids;  // grids[0] stays empty: level 0 is the mesh itself
+  Show(fb, "Writing L0 elevations and normals...");
+  {
+    LevelWriters writers;  // declared after the grids, so that it ends first
+    auto startLevel = [&](int k, const TSrtmGrid* grid) {
+      writers.start(k, [&, k, grid](Feedback& levelFb, int threads) {
+        return WriteLevelBeside(ctx.paths.native(LevelPath(theater, k)), ctx.paths.native(OffsetPath(theater, k)), *grid,
+                                int(LevelSize(n0, k)), skipFlat, levelFb, threads);
+      });
+    };
+    startLevel(0, &ctx.mesh.grid);
+    for (int k = 1; k < kLevelCount; ++k) {
+      grids[k] = HalveGrid(k == 1 ? ctx.mesh.grid : grids[k - 1]);
+      startLevel(k, &grids[k]);
+    }
+    commits.add(writers.wait(0, fb), backup(0));
+    fb.overallStep();
+    for (int k = 1; k < kLevelCount; ++k) {
+      fb.log(LevelName(k));
+      Show(fb, std::string("Resampling to ") + kResolutionNames[k] + " grid...");
+      fb.overallStep();
+      Show(fb, "Writing " + LevelName(k) + " elevations and normals...");
+      commits.add(writers.wait(k, fb), backup(k));
+      fb.overallStep();
+    }
+    writers.rethrowFlushFailure();
+  }
+  ctx.mesh.grid.clear();
+}
+
+// The six levels written, then put in place together once all are on
+// disk, each old one given its backup name first where it has none.
+void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
+  CommitQueue commits;
+  auto backup = [&](int k) {
+    return ctx.levelBackups == LevelBackups::None ? std::string()
+                                                  : ctx.paths.native(LevelBackupPath(ctx.paths, k)).filename().string();
+  };
+  if (ctx.levelWriting == LevelWriting::InTurn) WriteLevelsInTurn(ctx, theater, n0, backup, commits);
+  else WriteLevelsTogether(ctx, theater, n0, backup, commits);
   commits.finish();
   if (commits.backupsMade() > 0)
-    fb.log("Backups made of " + IntToStr(commits.backupsMade()) + " level files before they were replaced");
+    ctx.fb.log("Backups made of " + IntToStr(commits.backupsMade()) + " level files before they were replaced");
 }
 
 // WriteLevels, with a failure before the first rename (a full disk, a

@@ -24,6 +24,11 @@ inline constexpr int kLevelCount = 6;
 enum class LevelBackups { None, WhereMissing };
 
 // What Integrate works on: the session's pieces it needs.
+// How Integrate writes the six level files: all at the same time (the
+// default), or one after another, the straightforward form that the tests
+// and the benchmark compare it with. Both give the same files and feedback.
+enum class LevelWriting { Together, InTurn };
+
 struct IntegrateContext {
   const Paths& paths;
   const RunOptions& options;
@@ -43,6 +48,7 @@ struct IntegrateContext {
   bool changedBefore = false;
   // When set, receives the objectives that the objective passes skipped.
   ObjectiveSkips* objectiveSkips = nullptr;
+  LevelWriting levelWriting = LevelWriting::Together;
 };
 
 enum class IntegrateOutcome {

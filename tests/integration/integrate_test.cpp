@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -199,6 +200,53 @@ TEST(Integrate, IgnoringSharedSegmentsKeepsFlatSegments) {
     const uint32_t u = GetU32(&th.offsets[k][4 * SmallTheater::kFlatEntry]);
     EXPECT_TRUE(std::equal(level.begin() + u, level.begin() + u + 2304, th.levels[k].begin() + u)) << k;
     EXPECT_NE(level, th.levels[k]);
+  }
+}
+
+// The six levels written at the same time give the files and the feedback,
+// call for call, of the levels written one after another.
+TEST(Integrate, LevelsWrittenTogetherMatchLevelsWrittenInTurn) {
+  struct Case {
+    std::string name;
+    bool texFix, skipFlat;
+    LevelBackups backups;
+  };
+  for (const Case& c : std::vector<Case>{{"repair and objectives", true, false, LevelBackups::None},
+                                         {"flat segments kept, backups made", false, true, LevelBackups::WhereMissing}}) {
+    SCOPED_TRACE(c.name);
+    std::array<std::array<std::vector<uint8_t>, 6>, 2> files;
+    std::array<std::vector<RecordingFeedback::Event>, 2> events;
+    for (int form = 0; form < 2; ++form) {
+      SmallTheater th;
+      PipelineRun run;
+      run.options.noWait = true;
+      run.options.TexFix = c.texFix;
+      run.options.skipFlatSegments = c.skipFlat;
+      IntegrateContext ctx{th.paths, run.options, run.mesh, run.types, run.objectives, NumberFormat{}, run.fb, 12};
+      ctx.levelBackups = c.backups;
+      ctx.levelWriting = form == 0 ? LevelWriting::InTurn : LevelWriting::Together;
+      ASSERT_EQ(Integrate(ctx), IntegrateOutcome::Installed);
+      for (int k = 0; k < 6; ++k) {
+        files[form][k] = ReadBytes(th.levelPath(k));
+        EXPECT_NE(files[form][k], th.levels[k]) << "level " << k << " was not written";
+        EXPECT_EQ(std::filesystem::exists(th.terrainDir() / ("backupTHEATER.L" + std::to_string(k))),
+                  c.backups == LevelBackups::WhereMissing);
+      }
+      EXPECT_TRUE(run.mesh.grid.empty());
+      // The two runs differ only in their folders.
+      const std::string root = th.terrainDir().parent_path().parent_path().string();
+      events[form] = run.fb.events();
+      for (auto& e : events[form])
+        for (std::size_t at; (at = e.text.find(root)) != std::string::npos;) e.text.replace(at, root.size(), "<dir>");
+    }
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(files[0][k] == files[1][k]) << "level " << k;
+    ASSERT_EQ(events[0].size(), events[1].size());
+    for (std::size_t i = 0; i < events[0].size(); ++i) {
+      const auto &a = events[0][i], &b = events[1][i];
+      ASSERT_TRUE(a.kind == b.kind && a.text == b.text && a.value == b.value)
+          << "call " << i << ": " << a.kind << " " << a.text << " " << a.value << " against " << b.kind << " "
+          << b.text << " " << b.value;
+    }
   }
 }
 
