@@ -62,4 +62,13 @@ void ForSlices(long long count, int threads, Slice slice) {
   ForEachTask(threads, threads, [&](long long k) { slice(count * k / threads, count * (k + 1) / threads); });
 }
 
+// Runs fn(i) for every i in [begin, end) on `threads` threads (at least
+// one), each taking a contiguous slice; failures as ForEachTask.
+template <class Fn>
+void ForEachIndexInSlices(int threads, int begin, int end, Fn fn) {
+  ForSlices(end - begin, std::max(1, threads), [&](long long a, long long b) {
+    for (long long i = a; i < b; ++i) fn(static_cast<int>(begin + i));
+  });
+}
+
 }  // namespace tessaret

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "srtm/resampling.h"
@@ -51,25 +52,6 @@ bool LambertAzimuthalInverse(const SphereCentre& c, double& x, double& y) {
 
 namespace {
 
-// Runs fn(i) for i in [begin, end) on `threads` threads, in contiguous slices.
-template <class Fn>
-void Parallel(int threads, int begin, int end, Fn fn) {
-  const int n = end - begin;
-  threads = std::max(1, std::min(threads, n));
-  if (threads == 1) {
-    for (int i = begin; i < end; ++i) fn(i);
-    return;
-  }
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    const int a = begin + int(int64_t(n) * t / threads), b = begin + int(int64_t(n) * (t + 1) / threads);
-    pool.emplace_back([=, &fn] {
-      for (int i = a; i < b; ++i) fn(i);
-    });
-  }
-  for (auto& th : pool) th.join();
-}
-
 int Threads(int asked) {
   return asked > 0 ? asked : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
@@ -106,7 +88,7 @@ void ScatterAverage(const ScatterInput& in, TSrtmGrid& grid, Feedback& fb,
   fb.stage(in.columns);
   for (int i0 = 0; i0 < in.columns; i0 += batch) {
     const int i1 = std::min(in.columns, i0 + batch);
-    Parallel(threads, i0, i1, [&](int i) {
+    ForEachIndexInSlices(threads, i0, i1, [&](int i) {
       int64_t* out = &target[std::size_t(i - i0) * rows];
       for (int j = 0; j < rows; ++j) {
         double x, y;
@@ -197,7 +179,7 @@ void TilePosts::fetch(std::span<const int64_t> keys, std::span<int16_t> out) {
     c.read[t] = true;
   }
   const int chunks = std::max(1, std::min(c.threads, int(keys.size() / 4096) + 1));
-  Parallel(chunks, 0, chunks, [&](int part) {
+  ForEachIndexInSlices(chunks, 0, chunks, [&](int part) {
     const std::size_t a = keys.size() * part / chunks, b = keys.size() * (part + 1) / chunks;
     for (std::size_t k = a; k < b; ++k) {
       if (keys[k] < 0) {
@@ -221,7 +203,7 @@ void ProjectNearest(const ScatterInput& in, int width, int height, PostSource& p
   fb.stage(width);
   for (int x0 = 0; x0 < width; x0 += batch) {
     const int x1 = std::min(width, x0 + batch);
-    Parallel(threads, x0, x1, [&](int gx) {
+    ForEachIndexInSlices(threads, x0, x1, [&](int gx) {
       int64_t* out = &keys[std::size_t(gx - x0) * height];
       for (int gy = 0; gy < height; ++gy) {
         double lon = in.minX + gx * kCellSize;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/errors.h"
 #include "core/feedback_relay.h"
 #include "core/file_io.h"
@@ -68,25 +69,6 @@ void LogStoreFailure(const ScatterInput& in, int i, int j, double x, double y, c
   fb.log("i " + si + ", j " + sj);
 }
 
-// Runs fn(i) for i in [begin, end) on `threads` threads, in contiguous slices.
-template <class Fn>
-void ParallelColumns(int threads, int begin, int end, Fn fn) {
-  const int n = end - begin;
-  threads = std::max(1, std::min(threads, n));
-  if (threads == 1) {
-    for (int i = begin; i < end; ++i) fn(i);
-    return;
-  }
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    const int a = begin + int(int64_t(n) * t / threads), b = begin + int(int64_t(n) * (t + 1) / threads);
-    pool.emplace_back([=, &fn] {
-      for (int i = a; i < b; ++i) fn(i);
-    });
-  }
-  for (auto& th : pool) th.join();
-}
-
 }  // namespace
 
 void ScatterProjected(const ScatterInput& in, TSrtmGrid& grid, Feedback& fb,
@@ -105,7 +87,7 @@ void ScatterProjected(const ScatterInput& in, TSrtmGrid& grid, Feedback& fb,
   for (int i0 = 0; i0 < in.columns; i0 += batch) {
     const int i1 = std::min(in.columns, i0 + batch);
     // The projections are independent: compute every target cell first ...
-    ParallelColumns(threads, i0, i1, [&](int i) {
+    ForEachIndexInSlices(threads, i0, i1, [&](int i) {
       int32_t* out = &target[static_cast<std::size_t>(i - i0) * rows];
       for (int j = 0; j < rows; ++j) {
         auto [x, y] = PostLonLat(in, i, j);

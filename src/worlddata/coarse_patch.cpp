@@ -46,23 +46,11 @@ CoarseBatchResult Srtm30FixBatch(const Srtm30FixSettings& s, const Paths& paths,
                                  const std::function<void()>& refresh, Feedback& fb) {
   CoarseBatchResult result;
   const auto iniPath = paths.native(s.lakeIni);
-  IniFile ini;
-  try {
-    ini = IniFile::Load(iniPath);
-  } catch (const FileError&) {
-    fb.message("Unable to open the lake elevations ini file! (" + paths.shown(s.lakeIni) + ")", "");
-    throw SilentAbort();
-  }
+  IniFile ini = LoadLakeIniOrAbort(paths, s.lakeIni, fb);
   TGshhsFile set = LoadGshhsShorelines(paths.native(s.shorelines), view, fb);
   const auto names = ListFiles(paths.native(s.tilesDir), "*.s30");
   fb.log("Found " + std::to_string(names.size()) + " files in " + s.tilesDir);
-  SeaFixTools tools;
-  tools.set = &set;
-  tools.fb = &fb;
-  tools.tdf = &view.TdfGrid;
-  tools.showTdfGrid = &view.ShowTdfGrid;
-  tools.viewGrid = &mesh.grid;
-  tools.refresh = refresh;
+  SeaFixTools tools = BatchSeaFixTools(set, mesh, view, refresh, fb);
   for (const std::string& listed : names) {
     const std::string& name = ListedName(listed);
     fb.log("current file: " + name);

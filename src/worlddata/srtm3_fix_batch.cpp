@@ -41,22 +41,17 @@ const std::string& ListedName(const std::string& name) {
   return name;
 }
 
-Srtm3FixBatchResult Srtm3FixBatch(const Srtm3FixBatchSettings& settings, const Paths& paths, MeshState& mesh,
-                                  ViewState& view, const RunExternal& runExternal, const std::function<void()>& refresh,
-                                  Feedback& fb) {
-  Srtm3FixBatchResult result;
-  const auto iniPath = paths.native(settings.lakeIni);
-  IniFile ini;
+IniFile LoadLakeIniOrAbort(const Paths& paths, const std::string& lakeIni, Feedback& fb) {
   try {
-    ini = IniFile::Load(iniPath);
+    return IniFile::Load(paths.native(lakeIni));
   } catch (const FileError&) {
-    fb.message("Unable to open the lake elevations ini file! (" + paths.shown(settings.lakeIni) + ")", "");
+    fb.message("Unable to open the lake elevations ini file! (" + paths.shown(lakeIni) + ")", "");
     throw SilentAbort();
   }
-  TGshhsFile set = LoadGshhsShorelines(paths.native(settings.shorelines), view, fb);
-  const auto names = ListFiles(paths.native(settings.inputDir), "*.hgt");
-  fb.log("Found " + std::to_string(names.size()) + " files in " + settings.inputDir);
+}
 
+SeaFixTools BatchSeaFixTools(const TGshhsFile& set, MeshState& mesh, ViewState& view,
+                             const std::function<void()>& refresh, Feedback& fb) {
   SeaFixTools tools;
   tools.set = &set;
   tools.fb = &fb;
@@ -64,6 +59,20 @@ Srtm3FixBatchResult Srtm3FixBatch(const Srtm3FixBatchSettings& settings, const P
   tools.showTdfGrid = &view.ShowTdfGrid;
   tools.viewGrid = &mesh.grid;
   tools.refresh = refresh;
+  return tools;
+}
+
+Srtm3FixBatchResult Srtm3FixBatch(const Srtm3FixBatchSettings& settings, const Paths& paths, MeshState& mesh,
+                                  ViewState& view, const RunExternal& runExternal, const std::function<void()>& refresh,
+                                  Feedback& fb) {
+  Srtm3FixBatchResult result;
+  const auto iniPath = paths.native(settings.lakeIni);
+  IniFile ini = LoadLakeIniOrAbort(paths, settings.lakeIni, fb);
+  TGshhsFile set = LoadGshhsShorelines(paths.native(settings.shorelines), view, fb);
+  const auto names = ListFiles(paths.native(settings.inputDir), "*.hgt");
+  fb.log("Found " + std::to_string(names.size()) + " files in " + settings.inputDir);
+
+  SeaFixTools tools = BatchSeaFixTools(set, mesh, view, refresh, fb);
   tools.threads = settings.threads;
   if (settings.writeLakePolys) tools.lakeDump = paths.native(settings.lakeDump);
 

@@ -11,6 +11,8 @@
 #include "core/mesh_state.h"
 #include "core/paths.h"
 #include "core/view_state.h"
+#include "platform/ini_file.h"
+#include "worlddata/srtm3_sea_fix.h"
 
 namespace tessaret {
 
@@ -44,5 +46,14 @@ Srtm3FixBatchResult Srtm3FixBatch(const Srtm3FixBatchSettings& settings, const P
 // A name taken from a folder listing, refused when it could lead outside
 // its folder.
 const std::string& ListedName(const std::string& name);
+
+// The lake elevation ini file of a batch; the message "Unable to open the
+// lake elevations ini file! (...)" and a silent abort when it cannot be read.
+IniFile LoadLakeIniOrAbort(const Paths& paths, const std::string& lakeIni, Feedback& fb);
+
+// The sea fix's tools over the loaded `set`, marking vertices in the view's
+// tdf grid and copying changed samples into the mesh in view.
+SeaFixTools BatchSeaFixTools(const TGshhsFile& set, MeshState& mesh, ViewState& view,
+                             const std::function<void()>& refresh, Feedback& fb);
 
 }  // namespace tessaret
