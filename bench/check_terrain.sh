@@ -39,7 +39,7 @@ for r in $(seq 1 "$runs"); do
   status=0
   /usr/bin/time -f "%M" -o "$work/rss" "$build/tessaret" -texfix --check-only "${where[@]}" >"$work/table" || status=$?
   t1=$(now)
-  [ "$status" = 0 ] || [ "$status" = 5 ] || { echo "check_terrain.sh: the check ended with $status" >&2; exit 1; }
+  [ "$status" = 0 ] || [ "$status" = 7 ] || { echo "check_terrain.sh: the check ended with $status" >&2; exit 1; }
   check=$(echo "$t1 - $t0" | bc)
   printf 'run %d: check %.3f s (exit %d), peak %d MB\n' "$r" "$check" "$status" $(($(tail -1 "$work/rss") / 1024))
   if [ -z "$best" ] || [ "$(echo "$check < $best" | bc)" = 1 ]; then best=$check; fi
