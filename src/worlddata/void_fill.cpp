@@ -18,6 +18,11 @@ constexpr int16_t kVoidSample = -32768;
 // stay local.
 constexpr int kSlopeSpan = 8;
 
+// Distance, in samples, from a hole's edge at which the slope found there has
+// faded halfway to the straight line across the hole. Keeps long lines over
+// rough terrain from bulging far beyond both sides; a plane stays exact.
+constexpr double kTrendReach = 100;
+
 // Distance, in samples, at which a one-sided trend has tapered to half.
 constexpr double kOneSidedTaper = 30;
 
@@ -77,11 +82,15 @@ std::vector<Edge> Scan(const Field& f, const std::vector<std::size_t>& voids, co
 void AddLine(const Edge& a, const Edge& b, double len, double& weights, double& sum) {
   if (a.steps && b.steps) {
     // Cubic Hermite curve from a (position 0) to b (position g), slopes per
-    // step along the line.
+    // step along the line, each faded toward the chord with distance from
+    // its own side.
     const double g = a.steps + b.steps, u = a.steps / g, u2 = u * u, u3 = u2 * u;
-    const double value = (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * g * a.slope +
-                         (3 * u2 - 2 * u3) * b.value - (u3 - u2) * g * b.slope;
     const double da = a.steps * len, db = b.steps * len;
+    const double chord = (b.value - a.value) / g;
+    const double slopeA = chord + (a.slope - chord) * kTrendReach / (kTrendReach + da);
+    const double slopeB = chord + (-b.slope - chord) * kTrendReach / (kTrendReach + db);
+    const double value = (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * g * slopeA +
+                         (3 * u2 - 2 * u3) * b.value + (u3 - u2) * g * slopeB;
     const double w = 1 / (da * da) + 1 / (db * db);
     weights += w;
     sum += w * value;

@@ -2,8 +2,9 @@
 // along eight lines through it (the axes, the diagonals and the four
 // knight's-move slopes). On each line the nearest valid sample on either
 // side and the slope of the terrain just beyond it give a cubic curve across
-// the hole that meets both sides with their own slope, so the fill follows
-// the trend of the surrounding terrain (a plane is filled exactly). The
+// the hole that meets both sides with their own slope (fading toward the
+// straight line between them far from each side), so the fill follows the
+// trend of the surrounding terrain (a plane is filled exactly). The
 // curves are averaged with inverse-square weights on the distance to each
 // side. A line that leaves the grid on one side extrapolates the other side's
 // trend, tapering off with distance. Voids that no line reaches (only where
