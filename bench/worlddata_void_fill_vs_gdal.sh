@@ -10,14 +10,17 @@
 #   coast   every sample within 10 samples of the coastline in the upper
 #           two thirds of the tile (a strip along the whole coast)
 #   medium  seven discs of radius 30 to 110 over land, sea and coast
-# In all but "small" the sea is first set to 0, as in SRTM tiles.
+#   rough   two ellipses (600 x 400, 120 x 300) in made-up rough terrain:
+#           waves of 40 to 400 samples and up to 400 m, in place of the tile
+# In "large", "coast" and "medium" the sea is first set to 0, as in SRTM
+# tiles.
 #
 # Usage: bench/worlddata_void_fill_vs_gdal.sh [BUILD] [CASE...]
 #        (needs gdal-bin, python3-gdal; KEEP=DIR keeps the tiles in DIR)
 set -eu
 build=${1:-build}
 [ $# -gt 0 ] && shift
-cases=${*:-small large coast medium}
+cases=${*:-small large coast medium rough}
 data=${TESSARET_REAL_DATA:-/work/shared/data}
 if [ -n "${KEEP:-}" ]; then tmp=$KEEP; mkdir -p "$tmp"; else
   tmp=$(mktemp -d)
@@ -29,12 +32,18 @@ ms() { echo "($2 - $1) * 1000" | bc -l | cut -c1-7; }
 for case in $cases; do
   mkdir -p "$tmp/$case/holed" "$tmp/$case/truth" "$tmp/$case/ours"
   $py - "$data/N34E126.hgt" "$tmp/$case" "$case" <<'PY'
-import struct, sys
+import math, random, struct, sys
 src, out, case = sys.argv[1:]
 n = 1201
 v = list(struct.unpack('>%dh' % (n * n), open(src, 'rb').read()))
-if case != 'small':
+if case in ('large', 'coast', 'medium'):
     v = [max(x, 0) for x in v]
+if case == 'rough':
+    random.seed(7)
+    waves = [(random.uniform(0, 6.28), random.uniform(0, 6.28), random.choice([40, 60, 90, 150, 250, 400]),
+              random.uniform(50, 400)) for _ in range(14)]
+    v = [int(round(1500 + sum(A * math.sin(2 * math.pi * (c * math.cos(a) + r * math.sin(a)) / L + b)
+                              for a, b, L, A in waves))) for r in range(n) for c in range(n)]
 open(out + '/truth/N34E126.hgt', 'wb').write(struct.pack('>%dh' % len(v), *v))
 holes = []
 if case == 'small':
@@ -57,6 +66,9 @@ elif case == 'coast':
                     if 0 <= c + dc < n:
                         cut.add((c + dc, r + dr))
     holes = list(cut)
+elif case == 'rough':
+    holes = [(c, r) for c in range(n) for r in range(n)
+             if ((c - 600) / 300) ** 2 + ((r - 600) / 200) ** 2 <= 1 or ((c - 200) / 60) ** 2 + ((r - 1000) / 150) ** 2 <= 1]
 else:
     discs = ((200, 150, 60), (500, 250, 110), (900, 120, 45), (1000, 500, 80),
              (350, 620, 70), (700, 700, 30), (150, 900, 50))

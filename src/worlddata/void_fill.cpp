@@ -23,6 +23,11 @@ constexpr int kSlopeSpan = 8;
 // rough terrain from bulging far beyond both sides; a plane stays exact.
 constexpr double kTrendReach = 100;
 
+// How far a curve may pass beyond its two sides, as a share of the height
+// between them: a slope that does not hold across the hole cannot raise a
+// peak or dig a pit there; a plane stays exact.
+constexpr double kOvershoot = 0.25;
+
 // Distance, in samples, at which a one-sided trend has tapered to half.
 constexpr double kOneSidedTaper = 30;
 
@@ -89,8 +94,10 @@ void AddLine(const Edge& a, const Edge& b, double len, double& weights, double& 
     const double chord = (b.value - a.value) / g;
     const double slopeA = chord + (a.slope - chord) * kTrendReach / (kTrendReach + da);
     const double slopeB = chord + (-b.slope - chord) * kTrendReach / (kTrendReach + db);
-    const double value = (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * g * slopeA +
+    double value = (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * g * slopeA +
                          (3 * u2 - 2 * u3) * b.value + (u3 - u2) * g * slopeB;
+    const double lo = std::min(a.value, b.value), hi = std::max(a.value, b.value);
+    value = std::clamp(value, lo - kOvershoot * (hi - lo), hi + kOvershoot * (hi - lo));
     const double w = 1 / (da * da) + 1 / (db * db);
     weights += w;
     sum += w * value;
