@@ -89,7 +89,13 @@ void FillVoidsOp(Session& s, const Params& p, Feedback& fb) {
   const auto in = s.paths.native(p.text("file"));
   const auto out = p.text("output").empty() ? in : s.paths.native(p.text("output"));
   TSrtm3File tile;
-  if (!ReadSrtm3File(in, tile, fb)) s.terminateRequested = true;
+  try {
+    if (!ReadSrtm3File(in, tile, fb)) s.terminateRequested = true;
+  } catch (const ConversionError& e) {
+    // A tile's position comes from its name.
+    throw UsageError(in.string() + " is not named as a tile (such as N34E126.hgt), so its position is unknown: " +
+                     e.what());
+  }
   const VoidFillResult r = FillVoids(tile.data);
   fb.log("void fill: " + std::to_string(r.filled) + " of " + std::to_string(r.voids) + " voids filled");
   WriteSrtm3File(out, tile, fb);
