@@ -110,13 +110,84 @@ void LogLevelSizes(uint32_t n0, Feedback& fb) {
   fb.log("2");
 }
 
+// The feedback of work on a thread of its own (a level writer, a read
+// ahead), kept to be given to the run's feedback later, on the run's
+// thread, in the order it came. Such work asks nothing; a question here is
+// a fault of the caller.
+class DeferredFeedback : public Feedback {
+ public:
+  void status(const std::string& text) override { keep([text](Feedback& fb) { fb.status(text); }); }
+  void detail(const std::string& text) override { keep([text](Feedback& fb) { fb.detail(text); }); }
+  void log(const std::string& line) override { keep([line](Feedback& fb) { fb.log(line); }); }
+  void stage(int64_t max) override { keep([max](Feedback& fb) { fb.stage(max); }); }
+  void stagePosition(int64_t p) override { keep([p](Feedback& fb) { fb.stagePosition(p); }); }
+  void overall(int64_t max) override { keep([max](Feedback& fb) { fb.overall(max); }); }
+  void overallPosition(int64_t p) override { keep([p](Feedback& fb) { fb.overallPosition(p); }); }
+  void overallStep() override { keep([](Feedback& fb) { fb.overallStep(); }); }
+  void message(const std::string& text, const std::string& caption) override {
+    keep([text, caption](Feedback& fb) { fb.message(text, caption); });
+  }
+  Answer confirm(const std::string&, QuestionKind) override {
+    throw std::logic_error("work on a thread of its own cannot ask a question");
+  }
+  std::optional<std::string> chooseFile(const FileDialog&) override {
+    throw std::logic_error("work on a thread of its own cannot show a file dialog");
+  }
+  void pumpEvents() override {}
+
+  void replay(Feedback& fb) {
+    for (const auto& call : calls_) call(fb);
+    calls_.clear();
+  }
+
+ private:
+  void keep(std::function<void(Feedback&)> call) { calls_.push_back(std::move(call)); }
+  std::vector<std::function<void(Feedback&)>> calls_;
+};
+
+// A read started on a thread of its own before the run needs it; take()
+// gives its feedback to the run's feedback and then its result or its
+// error, so that the run tells the same as when it reads at that point.
+// The read only reads: a run that stops before take() has changed nothing
+// more. The thread has ended when the object goes.
+template <class T>
+class ReadAhead {
+ public:
+  explicit ReadAhead(std::function<T(Feedback&)> read)
+      : thread_([this, read = std::move(read)] {
+          try {
+            value_ = read(fb_);
+          } catch (...) {
+            error_ = std::current_exception();
+          }
+        }) {}
+
+  T take(Feedback& fb) {
+    thread_.join();
+    fb_.replay(fb);
+    if (error_) std::rethrow_exception(error_);
+    return std::move(*value_);
+  }
+
+ private:
+  DeferredFeedback fb_;
+  std::optional<T> value_;
+  std::exception_ptr error_;
+  std::jthread thread_;  // last: started once the rest is there, joined before it goes
+};
+
+// The lines of texture.txt, made from texture.bin.
+using TextureLines = std::vector<std::string>;
+
 // The objective files, read whole when both exist.
 struct ObjectiveFiles {
   std::string locationPath, regionPath;
   std::vector<uint8_t> locations, regions;
 };
 
-void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
+// `textureLines`, when given, has read texture.bin ahead; else it is read
+// here.
+void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<TextureLines>* textureLines) {
   Feedback& fb = ctx.fb;
   LogAndShow(fb, "Loading objectives...");
   LoadObjectClassData(ctx.paths, ctx.objectives, fb);
@@ -127,7 +198,9 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
   if (ctx.options.TexFix) {
     LogAndShow(fb, "Repairing terrain according to terrain types (1st pass)...");
     const fs::path text = ctx.paths.native(ctx.paths.ExeDir + kTextureTextFile);
-    TextureBinToText(ctx.paths.native(ctx.paths.ExeDir + kTextureBinFile), text, ctx.numberFormat);
+    const fs::path bin = ctx.paths.native(ctx.paths.ExeDir + kTextureBinFile);
+    if (textureLines) WriteLines(text, textureLines->take(fb));
+    else TextureBinToText(bin, text, ctx.numberFormat);
     LoadTextureList(ctx.terrainTypes, text, fb);
     repair.emplace(ctx.mesh.grid, ctx.terrainTypes.grid, ctx.terrainTypes.list, fb);
     repair->RunPass(true);
@@ -155,40 +228,6 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files) {
   fb.overallStep();
   if (ctx.objectiveSkips) *ctx.objectiveSkips = passes.skips();
 }
-
-// The feedback of a level writer on a thread of its own, kept to be given
-// to the run's feedback later, on the run's thread, in the order it came.
-// A writer asks nothing; a question here is a fault of the caller.
-class DeferredFeedback : public Feedback {
- public:
-  void status(const std::string& text) override { keep([text](Feedback& fb) { fb.status(text); }); }
-  void detail(const std::string& text) override { keep([text](Feedback& fb) { fb.detail(text); }); }
-  void log(const std::string& line) override { keep([line](Feedback& fb) { fb.log(line); }); }
-  void stage(int64_t max) override { keep([max](Feedback& fb) { fb.stage(max); }); }
-  void stagePosition(int64_t p) override { keep([p](Feedback& fb) { fb.stagePosition(p); }); }
-  void overall(int64_t max) override { keep([max](Feedback& fb) { fb.overall(max); }); }
-  void overallPosition(int64_t p) override { keep([p](Feedback& fb) { fb.overallPosition(p); }); }
-  void overallStep() override { keep([](Feedback& fb) { fb.overallStep(); }); }
-  void message(const std::string& text, const std::string& caption) override {
-    keep([text, caption](Feedback& fb) { fb.message(text, caption); });
-  }
-  Answer confirm(const std::string&, QuestionKind) override {
-    throw std::logic_error("a level writer cannot ask a question");
-  }
-  std::optional<std::string> chooseFile(const FileDialog&) override {
-    throw std::logic_error("a level writer cannot show a file dialog");
-  }
-  void pumpEvents() override {}
-
-  void replay(Feedback& fb) {
-    for (const auto& call : calls_) call(fb);
-    calls_.clear();
-  }
-
- private:
-  void keep(std::function<void(Feedback&)> call) { calls_.push_back(std::move(call)); }
-  std::vector<std::function<void(Feedback&)>> calls_;
-};
 
 // The new files of the six levels, each written on a thread of its own.
 // wait(k) gives level k's feedback to the run's feedback and then its file
@@ -572,6 +611,25 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   const uint32_t n0 = ReadInstallerMeshSize(meshBytes, meshPath);
   LogLevelSizes(n0, fb);
   CheckTheaterFits(paths, theater, meshPath, meshBytes.size(), n0, Unchanged(ctx), fb);
+  // The parallel form reads the terrain types of level 2 and texture.bin
+  // while the mesh loads; nothing writes them before they are used.
+  const int n2 = int(LevelSize(n0, 2));
+  const bool readAhead = ctx.levelWriting == LevelWriting::Together;
+  auto readTextures = [&](Feedback& readFb) {
+    TTextureGrid grid;
+    grid.resize(n2, n2);
+    ReadLevelTextures(paths.native(LevelPath(theater, 2)), paths.native(OffsetPath(theater, 2)), n2, grid, readFb);
+    return grid;
+  };
+  std::optional<ReadAhead<TTextureGrid>> texturesAhead;
+  std::optional<ReadAhead<TextureLines>> textureLinesAhead;
+  if (readAhead && ctx.options.TexFix) {
+    texturesAhead.emplace(readTextures);
+    if (objectivesOn)
+      textureLinesAhead.emplace([bin = paths.native(paths.ExeDir + kTextureBinFile), fmt = ctx.numberFormat](Feedback&) {
+        return TextureBinLines(ReadFileBytes(bin), bin.string(), fmt);
+      });
+  }
   {
     InstallerMesh loaded = ReadInstallerMeshBody(meshBytes, n0, meshPath, fb);
     meshFile.reset();  // nothing reads the mesh again
@@ -583,15 +641,12 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
          " lowest: " + IntToStr(uint16_t(ctx.mesh.LowestElevation)));
   fb.overallStep();
 
-  const int n2 = int(LevelSize(n0, 2));
   if (ctx.options.TexFix) {
     LogAndShow(fb, "Loading terrain types...");
     fb.log("1");
-    ctx.terrainTypes.grid.resize(n2, n2);
-    ReadLevelTextures(paths.native(LevelPath(theater, 2)), paths.native(OffsetPath(theater, 2)), n2,
-                      ctx.terrainTypes.grid, fb);
+    ctx.terrainTypes.grid = texturesAhead ? texturesAhead->take(fb) : readTextures(fb);
   }
-  if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles));
+  if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles), textureLinesAhead ? &*textureLinesAhead : nullptr);
 
   WriteLevelsAllOrNothing(ctx, theater, n0);
   fb.stagePosition(0);

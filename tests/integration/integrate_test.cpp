@@ -203,21 +203,34 @@ TEST(Integrate, IgnoringSharedSegmentsKeepsFlatSegments) {
   }
 }
 
-// The six levels written at the same time give the files and the feedback,
-// call for call, of the levels written one after another.
+// The parallel form (the six levels written at the same time, the terrain
+// types and texture.bin read while the mesh loads) gives the files, the
+// feedback call for call, and the failure of the form that does one thing
+// after another, also when texture.bin, read ahead, turns out bad.
 TEST(Integrate, LevelsWrittenTogetherMatchLevelsWrittenInTurn) {
   struct Case {
     std::string name;
     bool texFix, skipFlat;
     LevelBackups backups;
+    std::function<void(const SmallTheater&)> damage;  // empty: none, the run installs
   };
-  for (const Case& c : std::vector<Case>{{"repair and objectives", true, false, LevelBackups::None},
-                                         {"flat segments kept, backups made", false, true, LevelBackups::WhereMissing}}) {
+  auto textureBin = [](const SmallTheater& th) { return th.exeDir() / "objectives" / "texture.bin"; };
+  const std::vector<Case> cases = {
+      {"repair and objectives", true, false, LevelBackups::None, {}},
+      {"flat segments kept, backups made", false, true, LevelBackups::WhereMissing, {}},
+      {"texture.bin cut short", true, false, LevelBackups::None,
+       [&](const SmallTheater& th) { std::filesystem::resize_file(textureBin(th), 11); }},
+      {"texture.bin missing", true, false, LevelBackups::WhereMissing,
+       [&](const SmallTheater& th) { std::filesystem::remove(textureBin(th)); }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::array<std::array<std::vector<uint8_t>, 6>, 2> files;
     std::array<std::vector<RecordingFeedback::Event>, 2> events;
+    std::array<std::string, 2> outcomes;
     for (int form = 0; form < 2; ++form) {
       SmallTheater th;
+      if (c.damage) c.damage(th);
       PipelineRun run;
       run.options.noWait = true;
       run.options.TexFix = c.texFix;
@@ -225,20 +238,35 @@ TEST(Integrate, LevelsWrittenTogetherMatchLevelsWrittenInTurn) {
       IntegrateContext ctx{th.paths, run.options, run.mesh, run.types, run.objectives, NumberFormat{}, run.fb, 12};
       ctx.levelBackups = c.backups;
       ctx.levelWriting = form == 0 ? LevelWriting::InTurn : LevelWriting::Together;
-      ASSERT_EQ(Integrate(ctx), IntegrateOutcome::Installed);
+      try {
+        outcomes[form] = Integrate(ctx) == IntegrateOutcome::Installed ? "installed" : "early return";
+      } catch (const FileError& e) {
+        outcomes[form] = std::string("file error: ") + e.what();
+      }
       for (int k = 0; k < 6; ++k) {
         files[form][k] = ReadBytes(th.levelPath(k));
-        EXPECT_NE(files[form][k], th.levels[k]) << "level " << k << " was not written";
+        EXPECT_EQ(files[form][k] != th.levels[k], !c.damage) << "level " << k;
         EXPECT_EQ(std::filesystem::exists(th.terrainDir() / ("backupTHEATER.L" + std::to_string(k))),
-                  c.backups == LevelBackups::WhereMissing);
+                  !c.damage && c.backups == LevelBackups::WhereMissing);
       }
-      EXPECT_TRUE(run.mesh.grid.empty());
+      if (!c.damage) {
+        EXPECT_TRUE(run.mesh.grid.empty());
+      }
       // The two runs differ only in their folders.
       const std::string root = th.terrainDir().parent_path().parent_path().string();
+      auto hideRoot = [&](std::string& text) {
+        for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "<dir>");
+      };
+      hideRoot(outcomes[form]);
       events[form] = run.fb.events();
-      for (auto& e : events[form])
-        for (std::size_t at; (at = e.text.find(root)) != std::string::npos;) e.text.replace(at, root.size(), "<dir>");
+      for (auto& e : events[form]) hideRoot(e.text);
     }
+    if (c.damage) {
+      EXPECT_NE(outcomes[0].find("texture.bin"), std::string::npos) << outcomes[0];
+    } else {
+      EXPECT_EQ(outcomes[0], "installed");
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
     for (int k = 0; k < 6; ++k) EXPECT_TRUE(files[0][k] == files[1][k]) << "level " << k;
     ASSERT_EQ(events[0].size(), events[1].size());
     for (std::size_t i = 0; i < events[0].size(); ++i) {
