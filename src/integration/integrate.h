@@ -24,9 +24,11 @@ inline constexpr int kLevelCount = 6;
 enum class LevelBackups { None, WhereMissing };
 
 // What Integrate works on: the session's pieces it needs.
-// How Integrate writes the six level files: all at the same time (the
-// default), or one after another, the straightforward form that the tests
-// and the benchmark compare it with. Both give the same files and feedback.
+// How Integrate writes the six level files: all at the same time, with the
+// terrain types of level 2 and texture.bin read while the mesh loads (the
+// default), or one thing after another, the straightforward form that the
+// tests and the benchmark compare it with. Both give the same files, the
+// same feedback and the same failures.
 enum class LevelWriting { Together, InTurn };
 
 struct IntegrateContext {
