@@ -41,6 +41,16 @@ struct GeoRaster {
   std::vector<GeoBand> bands;
 };
 
+// The values of a grid indexed [column][row], row 0 on the north, in the
+// row-major order of a band.
+template <class Value, class Grid>
+std::vector<Value> RowMajorValues(const Grid& grid, int width, int height) {
+  std::vector<Value> values(std::size_t(width) * std::size_t(height));
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) values[std::size_t(y) * std::size_t(width) + std::size_t(x)] = grid.at(x, y);
+  return values;
+}
+
 // Writes `raster` as a GeoTIFF (tiled, deflate), beside `path` first and
 // then renamed over it, so `path` is the old file or the complete new one.
 // UsageError without GDAL; FileError naming the path and GDAL's reason.

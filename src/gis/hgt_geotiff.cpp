@@ -12,9 +12,7 @@ GeoRaster HgtRaster(const std::filesystem::path& path, Feedback& fb) {
   GeoRaster r;
   r.width = tile.width;
   r.height = tile.height;
-  std::vector<int16_t> values(std::size_t(r.width) * r.height);
-  for (int x = 0; x < r.width; ++x)
-    for (int y = 0; y < r.height; ++y) values[std::size_t(y) * r.width + x] = tile.data.at(x, y);
+  std::vector<int16_t> values = RowMajorValues<int16_t>(tile.data, r.width, r.height);
   const double step = 1.0 / (r.width - 1);
   r.srs = "EPSG:4326";
   r.geoTransform = {tile.lon - step / 2, step, 0, tile.lat + 1 + step / 2, 0, -step};

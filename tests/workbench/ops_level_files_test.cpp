@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "workbench/operation_table.h"
+#include "workbench/run_operation.h"
 #include "installer/session.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -23,9 +24,7 @@ class LevelOpsTest : public ::testing::Test {
     session.paths.TerrainDir = dir.path().string() + "/";
   }
   void run(const std::string& command, std::map<std::string, std::string> given = {}) {
-    const Operation* op = FindOperation(command);
-    ASSERT_NE(op, nullptr) << command;
-    op->run(session, Params(&op->params, std::move(given), {'.'}), fb);
+    testing::RunOperation(session, command, std::move(given), fb);
   }
   // A level of one 16 x 16 segment with texture id 9 and elevation 40.
   std::vector<uint8_t> writeLevel(const std::string& level, const std::string& offset, int recordSize) {

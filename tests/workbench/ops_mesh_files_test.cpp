@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "workbench/operation_table.h"
+#include "workbench/run_operation.h"
 #include "installer/session.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
@@ -23,9 +24,7 @@ class MeshOpsTest : public ::testing::Test {
     session.paths.TerrainDir = (dir / "game").string() + "/";
   }
   void run(const std::string& command, std::map<std::string, std::string> given = {}) {
-    const Operation* op = FindOperation(command);
-    ASSERT_NE(op, nullptr) << command;
-    op->run(session, Params(&op->params, std::move(given), {'.'}), fb);
+    testing::RunOperation(session, command, std::move(given), fb);
   }
 
   TempDir dir;

@@ -6,6 +6,7 @@
 #include "installer/session.h"
 #include "platform/png_file.h"
 #include "workbench/operation_table.h"
+#include "workbench/run_operation.h"
 
 namespace tessaret {
 namespace {
@@ -22,9 +23,7 @@ class ViewerOpsTest : public ::testing::Test {
     session.mesh.TheaterCenterPosX = session.mesh.TheaterCenterPosY = 100000;
   }
   void run(const std::string& command, std::map<std::string, std::string> given = {}) {
-    const Operation* op = FindOperation(command);
-    ASSERT_NE(op, nullptr) << command;
-    op->run(session, Params(&op->params, std::move(given), {'.'}), fb);
+    testing::RunOperation(session, command, std::move(given), fb);
   }
 
   TempDir dir;

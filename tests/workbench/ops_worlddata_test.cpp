@@ -8,19 +8,13 @@
 #include "fixtures/temp_dir.h"
 #include "installer/session.h"
 #include "srtm/hgt_fixture.h"
-#include "workbench/operation_table.h"
+#include "workbench/run_operation.h"
 
 namespace tessaret {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
-
-void RunOperation(Session& session, const std::string& command, std::map<std::string, std::string> given, Feedback& fb) {
-  const Operation* op = FindOperation(command);
-  ASSERT_NE(op, nullptr) << command;
-  op->run(session, Params(&op->params, std::move(given), {'.'}), fb);
-}
 
 // fill-voids on a file: a tile named as tiles are is filled in place; one
 // whose name gives no position is refused with what a name must look like.
@@ -33,14 +27,14 @@ TEST(WorldDataOps, FillVoidsOnATileFillsItAndRefusesANameWithoutPosition) {
   });
   Session session;
   RecordingFeedback fb;
-  RunOperation(session, "fill-voids", {{"file", tile.string()}}, fb);
+  testing::RunOperation(session, "fill-voids", {{"file", tile.string()}}, fb);
   const auto& log = fb.logLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "void fill: 4 of 4 voids filled"), log.end());
 
   const fs::path misnamed = dir / "t.hgt";
   fs::copy_file(tile, misnamed);
   try {
-    RunOperation(session, "fill-voids", {{"file", misnamed.string()}}, fb);
+    testing::RunOperation(session, "fill-voids", {{"file", misnamed.string()}}, fb);
     ADD_FAILURE() << "a name without a position was taken";
   } catch (const UsageError& e) {
     EXPECT_NE(std::string(e.what()).find("is not named as a tile (such as N34E126.hgt)"), std::string::npos)
