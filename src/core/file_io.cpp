@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/background_close.h"
 #include "core/commit_journal.h"
 #include "core/errors.h"
 
@@ -323,9 +324,6 @@ struct CommitQueue::State {
   std::vector<Entry> entries;
   fs::path folder;
   int backupsMade = 0;
-  // Each replaced file is let go on a thread of its own, as its blocks are
-  // freed at its last close.
-  std::vector<std::jthread> releases;
 
   // Waits for every flush; the first failure, after all have ended.
   void waitForFlushes() {
@@ -393,7 +391,7 @@ struct CommitQueue::State {
     }
     change->sync();
     change->removeJournal();
-    for (HeldFile& old : replaced) releases.emplace_back([old = std::move(old)] {});
+    CloseInBackground(std::move(replaced));
   }
 };
 

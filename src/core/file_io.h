@@ -68,6 +68,7 @@ class HeldFile {
   HeldFile(HeldFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
   HeldFile& operator=(HeldFile&& o) noexcept;
   ~HeldFile();
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;

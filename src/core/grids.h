@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/large_blocks.h"
+
 namespace tessaret {
 
 // Raised by Grid::at for an index outside the grid; the operations that the
@@ -33,15 +35,16 @@ class GridRangeError : public std::out_of_range {
 // Leaves the values of a resized vector unset, for grids whose every value
 // is written right after they are made: the fresh pages are then first
 // touched by the threads that fill them, not zeroed by one thread first.
+// Large grids get blocks of their own, backed by huge pages.
 template <class T>
-struct UnsetOnResize : std::allocator<T> {
+struct GridAllocator : LargeBlockAllocator<T> {
   template <class U>
   struct rebind {
-    using other = UnsetOnResize<U>;
+    using other = GridAllocator<U>;
   };
-  UnsetOnResize() = default;
+  GridAllocator() = default;
   template <class U>
-  UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+  GridAllocator(const GridAllocator<U>&) noexcept {}
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -113,7 +116,7 @@ class Grid {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<T, UnsetOnResize<T>> data_;
+  std::vector<T, GridAllocator<T>> data_;
 };
 
 using TSrtmGrid = Grid<int16_t>;      // elevations, signed 16-bit

@@ -116,16 +116,23 @@ void LogLevelSizes(uint32_t n0, Feedback& fb) {
 // a fault of the caller.
 class DeferredFeedback : public Feedback {
  public:
-  void status(const std::string& text) override { keep([text](Feedback& fb) { fb.status(text); }); }
-  void detail(const std::string& text) override { keep([text](Feedback& fb) { fb.detail(text); }); }
-  void log(const std::string& line) override { keep([line](Feedback& fb) { fb.log(line); }); }
-  void stage(int64_t max) override { keep([max](Feedback& fb) { fb.stage(max); }); }
-  void stagePosition(int64_t p) override { keep([p](Feedback& fb) { fb.stagePosition(p); }); }
-  void overall(int64_t max) override { keep([max](Feedback& fb) { fb.overall(max); }); }
-  void overallPosition(int64_t p) override { keep([p](Feedback& fb) { fb.overallPosition(p); }); }
-  void overallStep() override { keep([](Feedback& fb) { fb.overallStep(); }); }
+  void status(const std::string& text) override { keepText(Kind::Status, text); }
+  void detail(const std::string& text) override { keepText(Kind::Detail, text); }
+  void log(const std::string& line) override { keepText(Kind::Log, line); }
+  void stage(int64_t max) override { keep(Kind::Stage, max); }
+  // A level writer gives a position for every segment: a run of them is
+  // kept as one call over a list of numbers.
+  void stagePosition(int64_t p) override {
+    if (calls_.empty() || calls_.back().kind != Kind::StagePositions) keep(Kind::StagePositions, 0);
+    ++calls_.back().number;
+    positions_.push_back(p);
+  }
+  void overall(int64_t max) override { keep(Kind::Overall, max); }
+  void overallPosition(int64_t p) override { keep(Kind::OverallPosition, p); }
+  void overallStep() override { keep(Kind::OverallStep, 0); }
   void message(const std::string& text, const std::string& caption) override {
-    keep([text, caption](Feedback& fb) { fb.message(text, caption); });
+    keepText(Kind::Message, text);
+    texts_.push_back(caption);
   }
   Answer confirm(const std::string&, QuestionKind) override {
     throw std::logic_error("work on a thread of its own cannot ask a question");
@@ -136,13 +143,44 @@ class DeferredFeedback : public Feedback {
   void pumpEvents() override {}
 
   void replay(Feedback& fb) {
-    for (const auto& call : calls_) call(fb);
+    std::size_t text = 0, position = 0;
+    for (const Call& call : calls_) switch (call.kind) {
+        case Kind::Status: fb.status(texts_[text++]); break;
+        case Kind::Detail: fb.detail(texts_[text++]); break;
+        case Kind::Log: fb.log(texts_[text++]); break;
+        case Kind::Stage: fb.stage(call.number); break;
+        case Kind::StagePositions:
+          for (int64_t i = 0; i < call.number; ++i) fb.stagePosition(positions_[position++]);
+          break;
+        case Kind::Overall: fb.overall(call.number); break;
+        case Kind::OverallPosition: fb.overallPosition(call.number); break;
+        case Kind::OverallStep: fb.overallStep(); break;
+        case Kind::Message:
+          fb.message(texts_[text], texts_[text + 1]);
+          text += 2;
+          break;
+      }
     calls_.clear();
+    texts_.clear();
+    positions_.clear();
   }
 
  private:
-  void keep(std::function<void(Feedback&)> call) { calls_.push_back(std::move(call)); }
-  std::vector<std::function<void(Feedback&)>> calls_;
+  enum class Kind : uint8_t { Status, Detail, Log, Stage, StagePositions, Overall, OverallPosition, OverallStep, Message };
+  // `number`: the call's value; for StagePositions how many of positions_.
+  // The texts of the calls are kept in texts_, in order.
+  struct Call {
+    Kind kind;
+    int64_t number;
+  };
+  void keep(Kind kind, int64_t number) { calls_.push_back({kind, number}); }
+  void keepText(Kind kind, const std::string& text) {
+    keep(kind, 0);
+    texts_.push_back(text);
+  }
+  std::vector<Call> calls_;
+  std::vector<std::string> texts_;
+  std::vector<int64_t> positions_;
 };
 
 // A read started on a thread of its own before the run needs it; take()

@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/large_blocks.h"
 #include "core/parallel.h"
 #include "terrain_files/level_files.h"
 
@@ -226,16 +227,20 @@ NewFileBeside RewriteSegments(const LevelSource& source, const SegmentGroups& gr
   file.reserve(source.size());
   std::atomic<std::size_t> next{0};
   threads = WorkerThreads(threads, (long long)pieces);
-  // One worker per thread, each with a buffer of its own, taking the next piece.
-  ForEachTask(threads, threads, [&](long long) {
-    std::vector<uint8_t> buffer;
+  uint64_t largest = 0;
+  for (std::size_t p = 0; p < pieces; ++p) largest = std::max(largest, bounds[p + 1] - bounds[p]);
+  // One worker per thread, each with a buffer of its own in one block,
+  // taking the next piece.
+  const LargeBlock buffers(std::size_t(largest) * threads);
+  ForEachTask(threads, threads, [&](long long k) {
+    uint8_t* buffer = buffers.data() + std::size_t(largest) * k;
     for (std::size_t p; (p = next.fetch_add(1)) < pieces;) {
       try {
-        buffer.resize(bounds[p + 1] - bounds[p]);
-        source.readAt(bounds[p], buffer);
+        const std::span<uint8_t> piece(buffer, bounds[p + 1] - bounds[p]);
+        source.readAt(bounds[p], piece);
         for (std::size_t g = firstGroup[p]; g < firstGroup[p + 1]; ++g)
-          rewrite(buffer.data() + (groups.offset(g) - bounds[p]), groups.entries(g));
-        file.writeAt(bounds[p], buffer);
+          rewrite(buffer + (groups.offset(g) - bounds[p]), groups.entries(g));
+        file.writeAt(bounds[p], piece);
       } catch (...) {
         next = pieces;  // the other workers stop too
         throw;
