@@ -20,7 +20,8 @@ int64_t BytesHeld(const std::vector<HeldFile>& files) {
   int64_t bytes = 0;
   for (const HeldFile& f : files) {
     struct stat st {};
-    if (f.fd() >= 0 && ::fstat(f.fd(), &st) == 0) bytes += int64_t(st.st_blocks) * 512;
+    // A file with a name left (a backup) frees nothing at its close.
+    if (f.fd() >= 0 && ::fstat(f.fd(), &st) == 0 && st.st_nlink == 0) bytes += int64_t(st.st_blocks) * 512;
   }
   return bytes;
 }

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "core/large_blocks.h"
@@ -32,6 +35,24 @@ bool LockIsFree(const std::filesystem::path& path) {
   return free;
 }
 
+// Whether some process still holds a lock on the file of inode `inode`,
+// which may have no name left.
+bool LockedSomewhere(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string mark = ":";
+  mark += std::to_string(inode);
+  mark += ' ';
+  for (std::string line; std::getline(locks, line);)
+    if (line.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+ino_t InodeOf(const HeldFile& f) {
+  struct stat st {};
+  EXPECT_EQ(::fstat(f.fd(), &st), 0);
+  return st.st_ino;
+}
+
 bool IsOpenHere(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 TEST(BackgroundClose, LargeFilesAreLetGoHereAndClosedByAnotherProcessSoonAfter) {
@@ -40,23 +61,32 @@ TEST(BackgroundClose, LargeFilesAreLetGoHereAndClosedByAnotherProcessSoonAfter) 
   files.push_back(LockedFile(dir / "a", 40 << 20));
   files.push_back(LockedFile(dir / "b", 1 << 20));
   const int fdA = files[0].fd(), fdB = files[1].fd();
+  const ino_t inodeA = InodeOf(files[0]), inodeB = InodeOf(files[1]);
+  ASSERT_TRUE(LockedSomewhere(inodeA));
+  std::filesystem::remove(dir / "a");
+  std::filesystem::remove(dir / "b");
   CloseInBackground(std::move(files));
   EXPECT_FALSE(IsOpenHere(fdA));
   EXPECT_FALSE(IsOpenHere(fdB));
   // The other process ends once it has closed them, which releases the locks.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(LockIsFree(dir / "a") && LockIsFree(dir / "b")) && std::chrono::steady_clock::now() < until)
+  while ((LockedSomewhere(inodeA) || LockedSomewhere(inodeB)) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(LockIsFree(dir / "a"));
-  EXPECT_TRUE(LockIsFree(dir / "b"));
+  EXPECT_FALSE(LockedSomewhere(inodeA));
+  EXPECT_FALSE(LockedSomewhere(inodeB));
 }
 
-TEST(BackgroundClose, SmallFilesAreClosedBeforeItReturns) {
+TEST(BackgroundClose, FilesThatFreeLittleAreClosedBeforeItReturns) {
+  // A small file without a name, and a large one that keeps its name.
   TempDir dir;
   std::vector<HeldFile> files;
-  files.push_back(LockedFile(dir / "a", 4096));
+  files.push_back(LockedFile(dir / "small", 4096));
+  files.push_back(LockedFile(dir / "named", 40 << 20));
+  const ino_t small = InodeOf(files[0]);
+  std::filesystem::remove(dir / "small");
   CloseInBackground(std::move(files));
-  EXPECT_TRUE(LockIsFree(dir / "a"));
+  EXPECT_FALSE(LockedSomewhere(small));
+  EXPECT_TRUE(LockIsFree(dir / "named"));
 }
 
 TEST(LargeBlocks, LargeBlocksStartOnAHugePageAndSmallOnesComeFromTheHeap) {
