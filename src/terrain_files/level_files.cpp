@@ -1,6 +1,7 @@
 #include "terrain_files/level_files.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -273,9 +274,14 @@ bool WritesFlat(const TSrtmGrid& g, int n, uint32_t i) {
 }
 
 // Elevation, band code and normal bytes of entry i's posts into `segment`;
-// the grid covers the level.
+// the grid covers the level. The differences of all the posts are taken
+// first and their normals looked up after, so that the lookups' cache
+// misses overlap.
 void WriteEntryPosts(uint8_t* segment, const TSrtmGrid& g, int n, uint32_t i, const NormalLookup& normal) {
   const EntryPosts e(i, n);
+  // Differences (a, b) of each post, in record order; border posts are level.
+  std::array<int, kSegmentPosts> da{}, db{};
+  std::array<bool, kSegmentPosts> sloped{};
   for (int o = 0; o < kSegmentSide; ++o) {
     const int x = e.x0 + o;
     const int16_t* column = g[x];
@@ -283,15 +289,23 @@ void WriteEntryPosts(uint8_t* segment, const TSrtmGrid& g, int n, uint32_t i, co
     for (int t = 0; t < kSegmentSide; ++t) {
       const int y = e.yTop - t;
       const int16_t v = column[y];
-      uint8_t* p = segment + kPostRecordSize * (kSegmentSide * t + o) + kElevationField;
+      const int j = kSegmentSide * t + o;
+      uint8_t* p = segment + kPostRecordSize * j + kElevationField;
       PutU16(p, uint16_t(v));
       p[kBandField - kElevationField] = ElevationBandCode(v);
-      const PostNormal q = interiorX && y > 0 && y < n - 1
-                               ? normal(int(column[y + 1]) - column[y - 1], int(g[x - 1][y]) - g[x + 1][y])
-                               : PostNormal{};
-      p[kAzimuthField - kElevationField] = q.azimuth;
-      p[kSlopeField - kElevationField] = q.slope;
+      sloped[j] = interiorX && y > 0 && y < n - 1;
+      if (sloped[j]) {
+        da[j] = int(column[y + 1]) - column[y - 1];
+        db[j] = int(g[x - 1][y]) - g[x + 1][y];
+        normal.prefetch(da[j], db[j]);
+      }
     }
+  }
+  for (int j = 0; j < kSegmentPosts; ++j) {
+    const PostNormal q = sloped[j] ? normal(da[j], db[j]) : PostNormal{};
+    uint8_t* p = segment + kPostRecordSize * j;
+    p[kAzimuthField] = q.azimuth;
+    p[kSlopeField] = q.slope;
   }
 }
 

@@ -50,17 +50,27 @@ class NormalLookup {
 
   explicit NormalLookup(int n);
   PostNormal operator()(int a, int b) const {
-    if (table_.empty() || a < -kReach || a > kReach || b < -kReach || b > kReach) return NormalFromDifferences(a, b, n_);
-    std::atomic<uint16_t>& entry = table_[std::size_t(a + kReach) * kSide + std::size_t(b + kReach)];
+    if (!inTable(a, b)) return NormalFromDifferences(a, b, n_);
+    std::atomic<uint16_t>& entry = table_[index(a, b)];
     const uint16_t kept = entry.load(std::memory_order_relaxed);
     if (kept != 0) return PostNormal{uint8_t(kept >> 8), uint8_t(kept & kSlopeBits)};
     const PostNormal p = NormalFromDifferences(a, b, n_);
     entry.store(uint16_t(p.azimuth << 8 | kKept | p.slope), std::memory_order_relaxed);
     return p;
   }
+  // Asks the processor to fetch the entry of (a, b) ahead of its use: a
+  // block of posts whose entries are all asked for first waits for their
+  // cache misses together rather than one after another.
+  void prefetch(int a, int b) const {
+    if (inTable(a, b)) __builtin_prefetch(&table_[index(a, b)]);
+  }
 
  private:
   static constexpr int kSide = 2 * kReach + 1;
+  bool inTable(int a, int b) const {
+    return !table_.empty() && a >= -kReach && a <= kReach && b >= -kReach && b <= kReach;
+  }
+  static std::size_t index(int a, int b) { return std::size_t(a + kReach) * kSide + std::size_t(b + kReach); }
   // An entry: azimuth byte, then kKept and the slope (0 … 63); 0 while not yet known.
   static constexpr uint16_t kKept = 0x40, kSlopeBits = 0x3F;
   int n_;
