@@ -54,16 +54,22 @@ void ForEachTask(long long count, int threads, Task task) {
   if (failure) std::rethrow_exception(failure);
 }
 
-// Runs slice(begin, end) over [0, count) cut into `threads` contiguous
-// slices (0: one per core), one thread each; failures as ForEachTask.
+// Pieces per thread in ForSlices: a thread that loses its core for a while
+// holds up only its piece, the others take the rest.
+inline constexpr int kPiecesPerThread = 8;
+
+// Runs slice(begin, end) over [0, count) cut into contiguous pieces,
+// kPiecesPerThread for each of `threads` threads (0: one per core), each
+// thread taking the next piece that is left; failures as ForEachTask.
 template <class Slice>
 void ForSlices(long long count, int threads, Slice slice) {
   threads = WorkerThreads(threads, count);
-  ForEachTask(threads, threads, [&](long long k) { slice(count * k / threads, count * (k + 1) / threads); });
+  const long long pieces = threads == 1 ? 1 : std::min(count, (long long)threads * kPiecesPerThread);
+  ForEachTask(pieces, threads, [&](long long k) { slice(count * k / pieces, count * (k + 1) / pieces); });
 }
 
 // Runs fn(i) for every i in [begin, end) on `threads` threads (at least
-// one), each taking a contiguous slice; failures as ForEachTask.
+// one), in contiguous pieces as ForSlices; failures as ForEachTask.
 template <class Fn>
 void ForEachIndexInSlices(int threads, int begin, int end, Fn fn) {
   ForSlices(end - begin, std::max(1, threads), [&](long long a, long long b) {

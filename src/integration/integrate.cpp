@@ -510,9 +510,11 @@ MeshStatistics ReadMeshStatistics(std::span<const uint8_t> values, int threads) 
   const std::size_t count = values.size() / 2;
   if (count == 0) return {};
   threads = WorkerThreads(threads, (long long)count, 1 << 16);
-  std::vector<StatisticsSlice> slices(threads);
-  ForEachTask(threads, threads, [&](long long k) {
-    const std::size_t begin = count * k / threads, end = count * (k + 1) / threads;
+  // Several pieces per thread, joined in file order below.
+  const std::size_t pieces = threads == 1 ? 1 : std::min(count, std::size_t(threads) * kPiecesPerThread);
+  std::vector<StatisticsSlice> slices(pieces);
+  ForEachTask((long long)pieces, threads, [&](long long k) {
+    const std::size_t begin = count * k / pieces, end = count * (k + 1) / pieces;
     slices[k] = SumUpSlice(values.data() + 2 * begin, end - begin);
   });
   // Highest starts as the first value: unless that is negative (then no
