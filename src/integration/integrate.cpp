@@ -506,20 +506,11 @@ StatisticsSlice SumUpSlice(const uint8_t* values, std::size_t count) {
   return out;
 }
 
-MeshStatistics ReadMeshStatistics(std::span<const uint8_t> values, int threads) {
-  const std::size_t count = values.size() / 2;
-  if (count == 0) return {};
-  threads = WorkerThreads(threads, (long long)count, 1 << 16);
-  // Several pieces per thread, joined in file order below.
-  const std::size_t pieces = threads == 1 ? 1 : std::min(count, std::size_t(threads) * kPiecesPerThread);
-  std::vector<StatisticsSlice> slices(pieces);
-  ForEachTask((long long)pieces, threads, [&](long long k) {
-    const std::size_t begin = count * k / pieces, end = count * (k + 1) / pieces;
-    slices[k] = SumUpSlice(values.data() + 2 * begin, end - begin);
-  });
+// The statistics of a run of values from its slices in order; `first` is
+// the run's first value.
+MeshStatistics JoinStatistics(int16_t first, const std::vector<StatisticsSlice>& slices) {
   // Highest starts as the first value: unless that is negative (then no
   // value exceeds it) it rises to the largest. Lowest starts at 0.
-  const int16_t first = GetI16(values.data());
   MeshStatistics out{first, 0};
   for (const StatisticsSlice& s : slices) {
     if (first >= 0) out.highest = std::max(out.highest, s.largest);
@@ -566,23 +557,28 @@ InstallerMesh ReadInstallerMeshBody(std::span<const uint8_t> bytes, uint32_t n0,
   const std::size_t stored = n0;
   auto value = [&](std::size_t r, uint32_t c) { return GetI16(&bytes[8 + r * rowBytes + 2 * c]); };
 
-  // Each thread stores a slice of the columns, in tiles of a few rows by a
-  // few columns, so that the rows read and the columns written stay in cache.
-  ForSlices(n0, WorkerThreads(threads, n0, 128), [&](long long c0, long long c1) {
-    constexpr std::size_t kTileRows = 16;
-    constexpr uint32_t kTileColumns = 64;
-    for (std::size_t r0 = 0; r0 < stored; r0 += kTileRows) {
-      const std::size_t r1 = std::min(stored, r0 + kTileRows);
-      for (uint32_t t0 = uint32_t(c0); t0 < c1; t0 += kTileColumns) {
-        const uint32_t t1 = std::min(uint32_t(c1), t0 + kTileColumns);
-        for (uint32_t c = t0; c < t1; ++c) {
-          int16_t* column = mesh.grid[c];
-          for (std::size_t r = r0; r < r1; ++r) column[r] = value(r, c);
-        }
+  // Each piece stores a band of rows across all the columns, in tiles of
+  // the band's rows by a few columns, so that the rows read and the columns
+  // written stay in cache and each page of the file is read by one piece
+  // only. A band of 32 rows fills whole cache lines of the columns, so no
+  // two pieces write the same line. Each piece sums up the statistics of
+  // its rows while they are in cache; the slices are joined in file order.
+  constexpr std::size_t kBandRows = 32;
+  constexpr uint32_t kTileColumns = 64;
+  const std::size_t bands = (stored + kBandRows - 1) / kBandRows;
+  std::vector<StatisticsSlice> slices(bands);
+  ForEachTask((long long)bands, WorkerThreads(threads, (long long)bands, 4), [&](long long k) {
+    const std::size_t r0 = std::size_t(k) * kBandRows, r1 = std::min(stored, r0 + kBandRows);
+    for (uint32_t t0 = 0; t0 < n0; t0 += kTileColumns) {
+      const uint32_t t1 = std::min(n0, t0 + kTileColumns);
+      for (uint32_t c = t0; c < t1; ++c) {
+        int16_t* column = mesh.grid[c];
+        for (std::size_t r = r0; r < r1; ++r) column[r] = value(r, c);
       }
     }
+    slices[std::size_t(k)] = SumUpSlice(&bytes[8 + r0 * rowBytes], (r1 - r0) * n0);
   });
-  const MeshStatistics stats = ReadMeshStatistics(bytes.subspan(8, stored * rowBytes), threads);
+  const MeshStatistics stats = JoinStatistics(GetI16(&bytes[8]), slices);
   mesh.highest = stats.highest;
   mesh.lowest = stats.lowest;
 

@@ -478,7 +478,7 @@ TEST(InstallerMesh, ASideTheBytesCannotFillIsRefused) {
 // The statistics follow the installer's rule value by value in file order;
 // the mesh is read on several threads, which must come to the same figures.
 TEST(InstallerMesh, StatisticsOnAnyThreadCountAreThoseOfTheRuleInFileOrder) {
-  const uint32_t n = 32;
+  const uint32_t n = 100;  // bands of rows, the last one short
   auto meshOf = [&](const std::function<int16_t(uint32_t)>& value) {
     ByteWriter w;
     w.i32(0);
@@ -510,7 +510,9 @@ TEST(InstallerMesh, StatisticsOnAnyThreadCountAreThoseOfTheRuleInFileOrder) {
       const InstallerMesh mesh = ReadInstallerMeshBody(bytes, n, "m", fb, threads);
       EXPECT_EQ(mesh.highest, highest) << what << ", " << threads << " threads";
       EXPECT_EQ(mesh.lowest, lowest) << what << ", " << threads << " threads";
-      EXPECT_EQ(mesh.grid[5][3], GetI16(&bytes[8 + 2 * (3 * n + 5)])) << what;
+      for (uint32_t r = 0; r < n; ++r)
+        for (uint32_t c = 0; c < n; ++c)
+          ASSERT_EQ(mesh.grid[c][r], GetI16(&bytes[8 + 2 * (r * n + c)])) << what << ", row " << r << ", column " << c;
     }
   }
 }
