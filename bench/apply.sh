@@ -5,9 +5,9 @@
 #   first Apply   the run that makes the backups
 #   Apply         a later run, backups present (the target: at most 1.5 x
 #                 the durable copy)
-# and the installer's peak resident memory (/usr/bin/time -v; target at
-# most 400 MB). Dirty pages are written out (sync) before each timed step,
-# so that no step pays for the one before it.
+# the median of the runs' ratios, and the installer's peak resident memory
+# (/usr/bin/time -v; target at most 400 MB). Dirty pages are written out
+# (sync) before each timed step, so that no step pays for the one before it.
 # Usage: bench/apply.sh [BUILD_DIR] [--size=N] [--runs=R]
 # (defaults: build, 4096, 5).
 set -euo pipefail
@@ -73,13 +73,19 @@ for r in $(seq 1 "$runs"); do
   copy=$(durable_copy)
   first=$(apply_once)
   apply=$(apply_once)
+  ratio=$(echo "$apply / $copy" | bc -l)
+  echo "$ratio" >>"$work/ratios"
   printf 'run %d: durable copy %.3f s; first Apply %.3f s; Apply %.3f s = %.2f x the durable copy\n' \
-    "$r" "$copy" "$first" "$apply" "$(echo "$apply / $copy" | bc -l)"
+    "$r" "$copy" "$first" "$apply" "$ratio"
   best_copy=$(smaller "$best_copy" "$copy")
   best_first=$(smaller "$best_first" "$first")
   best_apply=$(smaller "$best_apply" "$apply")
 done
 peak=$(sort -n "$work/rss-all" | tail -1)
+# The middle ratio of the runs, each measured side by side: what a run
+# typically gives on this machine as it is loaded now.
+median=$(sort -n "$work/ratios" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}')
 printf 'best of %d: durable copy %.3f s; first Apply %.3f s (%.2f x); Apply %.3f s (%.2f x, target <= 1.5); peak memory %d MB (target <= 400)\n' \
   "$runs" "$best_copy" "$best_first" "$(echo "$best_first / $best_copy" | bc -l)" "$best_apply" \
   "$(echo "$best_apply / $best_copy" | bc -l)" $((peak / 1024))
+printf 'median of the runs'"'"' ratios: %.2f x\n' "$median"
