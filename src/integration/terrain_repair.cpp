@@ -359,50 +359,80 @@ void TerrainRepair::runFirstPassInBands(int threads) {
   // b' <= b + 2, so the posts are taken in steps of u = b + 2a: each of
   // those has a step no later than (a, b), and comes first within a step
   // because the columns of a step go in order. The columns are cut into
-  // narrow bands, taken by the threads in order; a band does the posts of
-  // one range of steps (a outer, b inner) once the band before it has done
-  // that range, so neighbouring bands work side by side one range apart and
-  // share posts only at their borders.
+  // narrow bands and the steps into ranges; a band does its ranges in
+  // order (a outer, b inner within each), range j once the band before it
+  // has done range j, so neighbouring bands work side by side one range
+  // apart and share posts only at their borders. A thread takes whichever
+  // band can go on, does what it can of it and lets it go when it has to
+  // wait, so that a thread that loses its core holds up only its own band
+  // and those behind it, not the threads.
   constexpr int kSkew = 2, kBandColumns = 16, kStep = 16;
   const int bands = (n2_ + kBandColumns - 1) / kBandColumns;
   const int ranges = (n2_ - 1 + kSkew * (n2_ - 1)) / kStep + 1;
-  struct alignas(64) Progress {
-    std::atomic<int> ranges{0};  // step ranges done
+  struct alignas(64) Band {
+    std::atomic<int> done{0};         // ranges done; all of them once the band is finished
+    std::atomic<bool> taken{false};   // a thread is working on it
+    int last = 0;                     // the ranges from here on hold none of its posts
   };
-  std::vector<Progress> done(static_cast<std::size_t>(bands) + 1);
-  done[0].ranges = ranges;  // nothing comes before the first band
+  std::vector<Band> band(static_cast<std::size_t>(bands));
+  for (int k = 0; k < bands; ++k) {
+    const int a0 = k * kBandColumns, a1 = std::min(n2_, a0 + kBandColumns);
+    band[std::size_t(k)].done = kSkew * a0 / kStep;  // the ranges before hold none of its posts
+    band[std::size_t(k)].last = (kSkew * (a1 - 1) + n2_ - 1) / kStep + 1;
+  }
   std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(n2_));
-  std::atomic<int> nextBand{0};
+  std::atomic<int> finished{0}, lowest{0};  // bands finished; none below `lowest` is left
   std::atomic<bool> failed{false};
-  // The waits are short (a band is about one range behind the one before
-  // it), so a waiting thread gives its core away rather than sleeping.
-  auto waitFor = [&](const std::atomic<int>& progress, int count) {
-    while (progress.load(std::memory_order_acquire) < count) {
-      if (failed.load(std::memory_order_relaxed)) return false;
-      std::this_thread::yield();
+  // How far band k may go: the ranges its predecessor has done.
+  auto limitOf = [&](int k) { return k == 0 ? ranges : band[std::size_t(k) - 1].done.load(std::memory_order_acquire); };
+  // Does band k's ranges while its predecessor lets it; true when it is finished.
+  auto advance = [&](PostWork& w, int k) {
+    Band& me = band[std::size_t(k)];
+    const int a0 = k * kBandColumns, a1 = std::min(n2_, a0 + kBandColumns);
+    for (int j = me.done.load(std::memory_order_relaxed); j < me.last && j < limitOf(k); ++j) {
+      const int u0 = j * kStep, u1 = u0 + kStep;
+      for (int a = a0; a < a1; ++a) {
+        w.lines = &lines[std::size_t(a)];
+        const int b1 = std::min(n2_, u1 - kSkew * a);
+        for (int b = std::max(0, u0 - kSkew * a); b < b1; ++b) repairPost(w, a, b, true);
+      }
+      me.done.store(j + 1 == me.last ? ranges : j + 1, std::memory_order_release);
     }
-    return !failed.load(std::memory_order_relaxed);
+    return me.done.load(std::memory_order_relaxed) == ranges;
+  };
+  // Moves `lowest` past the bands that are finished.
+  auto passFinished = [&] {
+    int low = lowest.load();
+    while (low < bands && band[std::size_t(low)].done.load() == ranges)
+      if (lowest.compare_exchange_weak(low, low + 1)) ++low;
   };
   ForEachTask(threads, threads, [&](long long) {
     PostWork w;
     try {
-      for (int band; (band = nextBand.fetch_add(1)) < bands;) {
-        const int a0 = band * kBandColumns, a1 = std::min(n2_, a0 + kBandColumns);
-        std::atomic<int>& before = done[std::size_t(band)].ranges;
-        std::atomic<int>& mine = done[std::size_t(band) + 1].ranges;
-        for (int j = 0; j < ranges; ++j) {
-          const int u0 = j * kStep, u1 = u0 + kStep;
-          if (u1 > kSkew * a0 && !waitFor(before, j + 1)) return;
-          for (int a = a0; a < a1; ++a) {
-            w.lines = &lines[std::size_t(a)];
-            const int b1 = std::min(n2_, u1 - kSkew * a);
-            for (int b = std::max(0, u0 - kSkew * a); b < b1; ++b) repairPost(w, a, b, true);
+      while (finished.load(std::memory_order_acquire) < bands && !failed.load(std::memory_order_relaxed)) {
+        bool worked = false;
+        for (int k = lowest.load(std::memory_order_relaxed); k < bands; ++k) {
+          Band& b = band[std::size_t(k)];
+          if (b.done.load(std::memory_order_acquire) >= limitOf(k) || b.taken.exchange(true, std::memory_order_acquire))
+            continue;
+          // Taken: its state is this thread's until it is let go.
+          if (b.done.load(std::memory_order_relaxed) < limitOf(k)) {
+            worked = true;
+            if (advance(w, k)) {
+              finished.fetch_add(1, std::memory_order_acq_rel);
+              passFinished();
+            }
           }
-          mine.store(j + 1, std::memory_order_release);
+          b.taken.store(false, std::memory_order_release);
+          if (worked) break;
         }
+        // Nothing could go on: the waits are short (a band is about one
+        // range behind the one before it), so the core is given away
+        // rather than slept on.
+        if (!worked) std::this_thread::yield();
       }
     } catch (...) {
-      failed = true;  // the other bands stop waiting
+      failed = true;  // the other threads stop
       throw;
     }
   });

@@ -279,7 +279,7 @@ TEST(RepairPasses, BandsGiveTheGridAndLogOfTheSequentialPasses) {
     const TSrtmGrid afterFirst = expected;
     sequential.RunPassInOrder(false);
     ASSERT_GT(inOrder.logLines().size(), 100u) << "the theater should log out-of-range ramps";
-    for (const int threads : {2, 3, 8}) {
+    for (const int threads : {2, 3, 5, 8}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
       TSrtmGrid g = theater.g;
       RecordingFeedback fb;
