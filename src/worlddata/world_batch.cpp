@@ -25,11 +25,21 @@ TSrtm3File FilledTile(const std::filesystem::path& path, Feedback& fb) {
 }  // namespace
 
 LakeMinima TileLakeElevations(const TGshhsFile& set, const std::filesystem::path& path, Feedback& fb) {
+  return TileLakeSurvey(set, path, fb).minima;
+}
+
+TileLakes TileLakeSurvey(const TGshhsFile& set, const std::filesystem::path& path, Feedback& fb) {
   const TSrtm3File tile = FilledTile(path, fb);
   SeaFixTools tools;
   tools.set = &set;
   tools.fb = &fb;
-  return LakeShoreMinima(tile, ReduceLakesToTile(tile, tools), TileKind::Srtm3, nullptr);
+  const TGshhsFile lakes = ReduceLakesToTile(tile, tools);
+  TileLakes result;
+  result.minima = LakeShoreMinima(tile, lakes, TileKind::Srtm3, nullptr);
+  for (int k = 0; k < lakes.Count; ++k) result.ids.push_back(lakes.Polys[k].Id);
+  std::sort(result.ids.begin(), result.ids.end());
+  result.ids.erase(std::unique(result.ids.begin(), result.ids.end()), result.ids.end());
+  return result;
 }
 
 std::string LakeMinimaText(const LakeMinima& minima) {
@@ -74,7 +84,7 @@ LakeMinima ReadLakeMinima(const std::filesystem::path& path) {
 }
 
 int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
-                        Feedback& fb) {
+                        Feedback& fb, MergeMode mode) {
   LakeMinima all;
   for (const auto& f : files)
     for (const auto& [id, e] : ReadLakeMinima(f)) {
@@ -82,23 +92,33 @@ int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const s
       if (!fresh) it->second = std::min(it->second, e);
     }
   IniFile ini = IniFile::Load(iniPath);
-  int added = 0;
+  int added = 0, changed = 0;
   for (const auto& [id, e] : all) {
     const std::string section = std::to_string(id);
-    if (ini.sectionExists(section)) continue;
-    ini.writeInteger(section, "elevation", std::max(e, 1));
-    ++added;
+    const int level = std::max(e, 1);
+    if (ini.sectionExists(section)) {
+      if (mode == MergeMode::KeepExisting || ini.readString(section, "elevation", "") == std::to_string(level)) continue;
+      ++changed;
+    } else {
+      ++added;
+    }
+    ini.writeInteger(section, "elevation", level);
   }
   ini.save(iniPath);
   fb.log("merged " + std::to_string(files.size()) + " tiles: " + std::to_string(all.size()) + " lakes, " +
-         std::to_string(added) + " added to " + iniPath.string());
-  return added;
+         std::to_string(added) + " added to " + iniPath.string() +
+         (mode == MergeMode::UpdateFromTiles ? ", " + std::to_string(changed) + " changed" : std::string()));
+  return added + changed;
 }
 
 void FixSrtmTile(const TGshhsFile& set, const std::filesystem::path& iniPath, const std::filesystem::path& input,
                  const std::filesystem::path& output, Feedback& fb, int threads) {
+  FixSrtmTile(set, IniFile::Load(iniPath), input, output, fb, threads);
+}
+
+void FixSrtmTile(const TGshhsFile& set, IniFile ini, const std::filesystem::path& input,
+                 const std::filesystem::path& output, Feedback& fb, int threads) {
   TSrtm3File tile = FilledTile(input, fb);
-  IniFile ini = IniFile::Load(iniPath);
   SeaFixTools tools;
   tools.set = &set;
   tools.fb = &fb;
