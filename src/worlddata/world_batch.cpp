@@ -83,32 +83,38 @@ LakeMinima ReadLakeMinima(const std::filesystem::path& path) {
   return minima;
 }
 
-int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
-                        Feedback& fb, MergeMode mode) {
+MergeCounts MergeLakeMinima(const std::vector<std::filesystem::path>& files, IniFile& ini, MergeMode mode) {
   LakeMinima all;
   for (const auto& f : files)
     for (const auto& [id, e] : ReadLakeMinima(f)) {
       auto [it, fresh] = all.emplace(id, e);
       if (!fresh) it->second = std::min(it->second, e);
     }
-  IniFile ini = IniFile::Load(iniPath);
-  int added = 0, changed = 0;
+  MergeCounts counts;
+  counts.lakes = static_cast<int>(all.size());
   for (const auto& [id, e] : all) {
     const std::string section = std::to_string(id);
     const int level = std::max(e, 1);
     if (ini.sectionExists(section)) {
       if (mode == MergeMode::KeepExisting || ini.readString(section, "elevation", "") == std::to_string(level)) continue;
-      ++changed;
+      ++counts.changed;
     } else {
-      ++added;
+      ++counts.added;
     }
     ini.writeInteger(section, "elevation", level);
   }
+  return counts;
+}
+
+int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
+                        Feedback& fb, MergeMode mode) {
+  IniFile ini = IniFile::Load(iniPath);
+  const MergeCounts c = MergeLakeMinima(files, ini, mode);
   ini.save(iniPath);
-  fb.log("merged " + std::to_string(files.size()) + " tiles: " + std::to_string(all.size()) + " lakes, " +
-         std::to_string(added) + " added to " + iniPath.string() +
-         (mode == MergeMode::UpdateFromTiles ? ", " + std::to_string(changed) + " changed" : std::string()));
-  return added + changed;
+  fb.log("merged " + std::to_string(files.size()) + " tiles: " + std::to_string(c.lakes) + " lakes, " +
+         std::to_string(c.added) + " added to " + iniPath.string() +
+         (mode == MergeMode::UpdateFromTiles ? ", " + std::to_string(c.changed) + " changed" : std::string()));
+  return c.added + c.changed;
 }
 
 void FixSrtmTile(const TGshhsFile& set, const std::filesystem::path& iniPath, const std::filesystem::path& input,

@@ -40,6 +40,11 @@ LakeMinima ReadLakeMinima(const std::filesystem::path& path);
 // keep their entry), so that a run with more tiles levels a lake anew.
 // Returns the number of lakes added or changed.
 enum class MergeMode { KeepExisting, UpdateFromTiles };
+// The merge into an ini in memory; returns the lakes added and changed.
+struct MergeCounts {
+  int lakes = 0, added = 0, changed = 0;
+};
+MergeCounts MergeLakeMinima(const std::vector<std::filesystem::path>& files, IniFile& ini, MergeMode mode);
 int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
                         Feedback& fb, MergeMode mode = MergeMode::KeepExisting);
 

@@ -22,7 +22,10 @@ constexpr const char* kFixStep = "fix";
 
 std::string IdList(const std::vector<int32_t>& ids) {
   std::string s;
-  for (std::size_t k = 0; k < ids.size(); ++k) s += (k ? "," : "") + std::to_string(ids[k]);
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (k) s += ',';
+    s += std::to_string(ids[k]);
+  }
   return s;
 }
 
@@ -38,18 +41,19 @@ std::vector<std::string> SplitIds(const std::string& list) {
   return ids;
 }
 
-StepInputs TileInputs(const BatchPolygons& p, const fs::path& tile) {
-  return {{"tile", FileHash(tile)}, {"polygons", p.hash}};
+StepInputs TileInputs(const std::string& polygonsHash, const fs::path& tile) {
+  return {{"tile", FileHash(tile)}, {"polygons", polygonsHash}};
 }
 
 // The repair's inputs: the first pass's, and the merged elevation of each
 // lake of the tile as the repair will read it.
-StepInputs FixInputs(const WorldBatchFolder& f, const BatchPolygons& p, const IniFile& merged, const fs::path& tile) {
+StepInputs FixInputs(const WorldBatchFolder& f, const std::string& polygonsHash, const IniFile& merged,
+                     const fs::path& tile) {
   const fs::path lakes = f.lakes(tile);
   const BuildRecord first = BuildRecord::Load(WorldBatchFolder::RecordOf(lakes));
   if (first.outputHash(kLakesStep, "lakes").empty())
     throw UsageError(tile.string() + ": its first pass (" + lakes.string() + ") has not run; run the lakes pass first");
-  StepInputs in = TileInputs(p, tile);
+  StepInputs in = TileInputs(polygonsHash, tile);
   for (const std::string& id : SplitIds(first.note(kLakesStep, "lakes")))
     in["lake." + id] = merged.sectionExists(id) ? merged.readString(id, "elevation", "1") : "none";
   return in;
@@ -77,21 +81,31 @@ BatchPass ParseBatchPass(const std::string& text) {
   throw UsageError("the pass '" + text + "' is none of lakes and fix");
 }
 
-std::optional<std::string> LakesJobWhy(const WorldBatchFolder& f, const BatchPolygons& p, const fs::path& tile) {
+std::optional<std::string> LakesJobWhy(const WorldBatchFolder& f, const std::string& polygonsHash,
+                                       const fs::path& tile) {
   const fs::path out = f.lakes(tile);
-  return BuildRecord::Load(WorldBatchFolder::RecordOf(out)).whyRedo(kLakesStep, TileInputs(p, tile), {{"lakes", out}});
+  return BuildRecord::Load(WorldBatchFolder::RecordOf(out))
+      .whyRedo(kLakesStep, TileInputs(polygonsHash, tile), {{"lakes", out}});
 }
 
-std::optional<std::string> FixJobWhy(const WorldBatchFolder& f, const BatchPolygons& p, const IniFile& merged,
-                                     const fs::path& tile) {
+std::optional<std::string> FixJobWhy(const WorldBatchFolder& f, const std::string& polygonsHash,
+                                     const IniFile& merged, const fs::path& tile) {
   const fs::path out = f.fixed(tile);
   return BuildRecord::Load(WorldBatchFolder::RecordOf(out))
-      .whyRedo(kFixStep, FixInputs(f, p, merged, tile), {{"tile", out}});
+      .whyRedo(kFixStep, FixInputs(f, polygonsHash, merged, tile), {{"tile", out}});
+}
+
+std::vector<std::string> TileLakeIds(const WorldBatchFolder& f, const fs::path& tile) {
+  return SplitIds(BuildRecord::Load(WorldBatchFolder::RecordOf(f.lakes(tile))).note(kLakesStep, "lakes"));
+}
+
+std::string FixedTileHash(const WorldBatchFolder& f, const fs::path& tile) {
+  return BuildRecord::Load(WorldBatchFolder::RecordOf(f.fixed(tile))).outputHash(kFixStep, "tile");
 }
 
 TileJobOutcome LakesJob(const WorldBatchFolder& f, const BatchPolygons& p, const fs::path& tile, Feedback& fb) {
   const fs::path out = f.lakes(tile), record = WorldBatchFolder::RecordOf(out);
-  const StepInputs in = TileInputs(p, tile);
+  const StepInputs in = TileInputs(p.hash, tile);
   BuildRecord r = BuildRecord::Load(record);
   const auto why = r.whyRedo(kLakesStep, in, {{"lakes", out}});
   if (!why) return {};
@@ -107,7 +121,7 @@ TileJobOutcome LakesJob(const WorldBatchFolder& f, const BatchPolygons& p, const
 TileJobOutcome FixJob(const WorldBatchFolder& f, const BatchPolygons& p, const IniFile& merged, const fs::path& tile,
                       Feedback& fb) {
   const fs::path out = f.fixed(tile), record = WorldBatchFolder::RecordOf(out);
-  const StepInputs in = FixInputs(f, p, merged, tile);
+  const StepInputs in = FixInputs(f, p.hash, merged, tile);
   BuildRecord r = BuildRecord::Load(record);
   const auto why = r.whyRedo(kFixStep, in, {{"tile", out}});
   if (!why) return {};

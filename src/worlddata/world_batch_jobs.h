@@ -46,10 +46,15 @@ BatchPass ParseBatchPass(const std::string& text);
 
 // Why the tile's step must run, nullopt when its result is current. The
 // repair needs the tile's first pass done (UsageError otherwise).
-std::optional<std::string> LakesJobWhy(const WorldBatchFolder& f, const BatchPolygons& p,
+// `polygonsHash` is the FileHash of the polygons' file.
+std::optional<std::string> LakesJobWhy(const WorldBatchFolder& f, const std::string& polygonsHash,
                                        const std::filesystem::path& tile);
-std::optional<std::string> FixJobWhy(const WorldBatchFolder& f, const BatchPolygons& p, const IniFile& merged,
-                                     const std::filesystem::path& tile);
+std::optional<std::string> FixJobWhy(const WorldBatchFolder& f, const std::string& polygonsHash,
+                                     const IniFile& merged, const std::filesystem::path& tile);
+// The Ids of the lakes the tile's first pass found, from its record.
+std::vector<std::string> TileLakeIds(const WorldBatchFolder& f, const std::filesystem::path& tile);
+// The hash of the repaired tile as its record holds it (empty: none).
+std::string FixedTileHash(const WorldBatchFolder& f, const std::filesystem::path& tile);
 
 // Runs the step when it is not current.
 TileJobOutcome LakesJob(const WorldBatchFolder& f, const BatchPolygons& p, const std::filesystem::path& tile,

@@ -1,0 +1,501 @@
+#include "theater/theater_build.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/null_feedback.h"
+#include "core/numbers.h"
+#include "gis/dem_import.h"
+#include "gis/gdal_support.h"
+#include "gis/geo_raster.h"
+#include "gis/mesh_georeference.h"
+#include "gis/shoreline_import.h"
+#include "platform/png_file.h"
+#include "platform/process.h"
+#include "srtm/projection.h"
+#include "srtm/srtm3_file.h"
+#include "terrain_files/mesh_files.h"
+#include "theater/tile_index.h"
+#include "viewer/elevation_colour.h"
+#include "worlddata/build_record.h"
+#include "worlddata/void_fill.h"
+#include "worlddata/world_batch.h"
+#include "worlddata/world_batch_jobs.h"
+
+namespace tessaret {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kShorelinesStep = "shorelines";
+constexpr const char* kDemStep = "dem";
+constexpr const char* kTheaterStep = "theater";
+constexpr int kPreviewSide = 1024;
+
+// Where the build keeps what it makes, below the work folder.
+struct BuildFolders {
+  fs::path work;
+  fs::path record() const { return work / "build-record.ini"; }
+  fs::path importedShorelines() const { return work / "shorelines.b"; }
+  fs::path demTiles() const { return work / "dem-tiles"; }
+  WorldBatchFolder batch() const { return {work / "batch"}; }
+  fs::path projected() const { return work / "projected"; }  // links to the repaired tiles of the cover
+  fs::path preview() const { return work / "theater.png"; }
+  fs::path geotiff() const { return work / "theater.tif"; }
+};
+
+fs::path InstallerTerrain(const TheaterRecipe& r) { return r.installer / "terrain" / "terrain.dat"; }
+fs::path InstallerTheater250(const TheaterRecipe& r) { return r.installer / "theater" / "theater.250"; }
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
+
+class StepClock {
+ public:
+  StepClock(TheaterBuildSummary& s, std::string name, Feedback& fb) : s_(s), name_(std::move(name)) {
+    fb.status(name_ + "...");
+  }
+  ~StepClock() {
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start_;
+    s_.seconds.emplace_back(name_, d.count());
+  }
+
+ private:
+  TheaterBuildSummary& s_;
+  std::string name_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The tiles of the theater's cover: those found (path by corner) and those
+// missing.
+struct Cover {
+  AreaBox box;
+  std::vector<std::pair<TileCorner, fs::path>> found;
+  std::vector<TileCorner> missing;
+  std::vector<fs::path> tiles() const {
+    std::vector<fs::path> t;
+    for (const auto& [corner, path] : found) t.push_back(path);
+    return t;
+  }
+};
+
+Cover CoverOf(const TheaterRecipe& r, const std::map<TileCorner, fs::path>& index) {
+  Cover c;
+  c.box = TheaterTileCover(r.centreLon, r.centreLat, r.size);
+  for (int lat = c.box.south; lat <= c.box.north; ++lat)
+    for (int lon = c.box.west; lon <= c.box.east; ++lon) {
+      auto it = index.find({lon, lat});
+      if (it == index.end()) c.missing.push_back({lon, lat});
+      else c.found.emplace_back(it->first, it->second);
+    }
+  return c;
+}
+
+std::string BoxText(const AreaBox& b) {
+  return HgtFileName(b.west, b.south).substr(0, 7) + " .. " + HgtFileName(b.east, b.north).substr(0, 7);
+}
+
+// The shoreline file the batch reads: the recipe's GSHHS file, or the
+// vector file imported as one.
+StepInputs ShorelineInputs(const TheaterRecipe& r) {
+  return {{"source", FileHash(r.shorelines)}, {"level-field", r.levelField}};
+}
+bool ImportsShorelines(const TheaterRecipe& r) { return !r.levelField.empty() && r.shorelines.extension() != ".b"; }
+fs::path PolygonFile(const TheaterRecipe& r, const BuildFolders& f) {
+  return ImportsShorelines(r) ? f.importedShorelines() : r.shorelines;
+}
+
+void ImportShorelinesStep(const TheaterRecipe& r, const BuildFolders& f, BuildRecord& record, Feedback& fb) {
+  const StepOutputs out{{"shorelines", f.importedShorelines()}};
+  const StepInputs in = ShorelineInputs(r);
+  const auto why = record.whyRedo(kShorelinesStep, in, out);
+  if (!why) return fb.log("shorelines: kept " + f.importedShorelines().string());
+  RequireGdal("build-theater (shorelines from " + r.shorelines.string() + ")");
+  fb.log("shorelines: importing " + r.shorelines.string() + " (" + *why + ")");
+  ShorelineImport im{r.shorelines.string(), r.levelField, f.importedShorelines().string(), ""};
+  ImportShorelines(im, Paths(), fb);
+  record.markDone(kShorelinesStep, in, out);
+  record.save(f.record());
+}
+
+// The DEM imported over copies of the cover's tiles; the cover then takes
+// its tiles from there.
+StepInputs DemInputs(const TheaterRecipe& r, const Cover& source) {
+  StepInputs in{{"dem", FileHash(r.dem)}};
+  for (const auto& [corner, path] : source.found) in["tile." + HgtFileName(corner.first, corner.second)] = FileHash(path);
+  return in;
+}
+
+StepOutputs DemOutputs(const BuildFolders& f) {
+  StepOutputs out;
+  std::error_code ec;
+  for (fs::directory_iterator it(f.demTiles(), ec), end; !ec && it != end; it.increment(ec))
+    out[it->path().filename().string()] = it->path();
+  return out;
+}
+
+void ImportDemStep(const TheaterRecipe& r, const BuildFolders& f, const Cover& source, BuildRecord& record,
+                   Feedback& fb) {
+  const StepInputs in = DemInputs(r, source);
+  const StepOutputs before = DemOutputs(f);
+  const auto why = before.empty() ? std::optional<std::string>("not done yet") : record.whyRedo(kDemStep, in, before);
+  if (!why) return fb.log("dem: kept the tiles imported from " + r.dem.string());
+  RequireGdal("build-theater (dem=" + r.dem.string() + ")");
+  fb.log("dem: importing " + r.dem.string() + " (" + *why + ")");
+  fs::remove_all(f.demTiles());
+  fs::create_directories(f.demTiles());
+  for (const auto& [corner, path] : source.found)
+    CopyFileNew(path, f.demTiles() / HgtFileName(corner.first, corner.second));
+  DemImport im;
+  im.source = r.dem.string();
+  im.tileDir = f.demTiles().string() + "/";
+  im.layout = TileLayout::Flat;
+  ImportDem(im, Paths(), fb);
+  record.markDone(kDemStep, in, DemOutputs(f));
+  record.save(f.record());
+}
+
+// The machines of `sshlogin` run the pass as long-lived workers, a chunk of
+// tiles each, through GNU parallel.
+void RunPassThroughParallel(BatchPass pass, const TheaterRecipe& r, const BuildFolders& f, const fs::path& polygons,
+                            const std::vector<fs::path>& tiles, const TheaterBuildOptions& o, Feedback& fb) {
+  const auto parallel = FindProgramOnPath("parallel", std::getenv("PATH") ? std::getenv("PATH") : "");
+  if (!parallel) throw UsageError("sshlogin= needs GNU parallel (Debian package parallel), which is not installed");
+  const fs::path list = f.work / (std::string(pass == BatchPass::Lakes ? "lakes" : "fix") + "-tiles.list");
+  std::string text;
+  for (const auto& t : tiles) text += fs::absolute(t).string() + "\n";
+  WriteFileAtomic(list, text);
+  const auto quote = [](const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  const std::string command = quote(o.workbench.string()) + " --quiet world-batch-worker --pass=" +
+                              (pass == BatchPass::Lakes ? "lakes" : "fix") + " --polygons=" +
+                              quote(fs::absolute(polygons).string()) + " --work=" +
+                              quote(fs::absolute(f.batch().work).string());
+  ProcessSpec spec;
+  spec.program = *parallel;
+  spec.args = {"--will-cite", "--halt", "soon,fail=1", "--pipe", "-N", "16", "-a", list.string(), "--sshlogin",
+               r.sshlogin};
+  if (r.jobs > 0) spec.args.insert(spec.args.end(), {"-j", std::to_string(r.jobs)});
+  spec.args.push_back(command);
+  Process p;
+  if (!p.start(spec)) throw UsageError("GNU parallel (" + parallel->string() + ") could not be started");
+  const uint32_t status = WaitForProcess(p, fb, false);
+  if (status != 0)
+    throw UsageError("the tile workers of sshlogin=" + r.sshlogin + " failed (GNU parallel ended with status " +
+                     std::to_string(status) + "); the tiles they finished are kept");
+}
+
+template <class Why>
+std::vector<fs::path> StaleTiles(const std::vector<fs::path>& tiles, Why why, std::string& firstWhy) {
+  std::vector<fs::path> stale;
+  for (const auto& t : tiles)
+    if (auto w = why(t)) {
+      if (stale.empty()) firstWhy = t.filename().string() + ": " + *w;
+      stale.push_back(t);
+    }
+  return stale;
+}
+
+int RunPass(BatchPass pass, const TheaterRecipe& r, const BuildFolders& f, const fs::path& polygonFile,
+            std::optional<BatchPolygons>& polygons, const std::vector<fs::path>& stale, const TheaterBuildOptions& o,
+            Feedback& fb) {
+  if (stale.empty()) return 0;
+  if (!r.sshlogin.empty()) {
+    RunPassThroughParallel(pass, r, f, polygonFile, stale, o, fb);
+    return static_cast<int>(stale.size());
+  }
+  if (!polygons) {
+    NullFeedback quiet;
+    polygons = LoadBatchPolygons(polygonFile, quiet);
+  }
+  return RunBatchPass(pass, f.batch(), *polygons, stale, r.jobs, fb);
+}
+
+// The merged lake elevations of the cover's tiles, as the merge would
+// write them; the file is written only when that text differs.
+IniFile MergedLakes(const BuildFolders& f, const std::vector<fs::path>& tiles) {
+  const WorldBatchFolder b = f.batch();
+  IniFile ini = IniFile::Load(b.lakeIni());
+  MergeLakeMinima(LakeFilesOf(b, tiles), ini, MergeMode::UpdateFromTiles);
+  return ini;
+}
+
+bool MergeIsCurrent(const BuildFolders& f, const IniFile& merged) {
+  std::error_code ec;
+  if (!fs::exists(f.batch().lakeIni(), ec)) return false;
+  return IniFile::Load(f.batch().lakeIni()).text() == merged.text();
+}
+
+StepInputs TheaterInputs(const TheaterRecipe& r, const BuildFolders& f, const Cover& c) {
+  StepInputs in{{"center-lon", std::to_string(r.centreLon)},
+                {"center-lat", std::to_string(r.centreLat)},
+                {"size", std::to_string(r.size)},
+                {"resampling", ResamplingName(r.resampling)}};
+  for (const auto& [corner, path] : c.found)
+    in["tile." + HgtFileName(corner.first, corner.second)] = FixedTileHash(f.batch(), path);
+  return in;
+}
+
+StepOutputs TheaterOutputs(const TheaterRecipe& r, const BuildFolders& f) {
+  StepOutputs out{{"terrain.dat", InstallerTerrain(r)}, {"theater.250", InstallerTheater250(r)}, {"preview", f.preview()}};
+  if (GdalAvailable()) out["geotiff"] = f.geotiff();
+  return out;
+}
+
+// The N x N square about the projection centre, whose post N/2 - 1 the
+// centre is, as Save selection cuts it; values -499 .. -1 become 0.
+MeshState CutSquare(const MeshState& full, int n) {
+  const int64_t cx = Round(-full.ProjOriginX / kCellSize), cy = Round(full.ProjOriginY / kCellSize);
+  const int64_t x0 = cx - (n / 2 - 1), y0 = cy - (n / 2 - 1);
+  if (x0 < 0 || y0 < 0 || x0 + n > full.GridWidth || y0 + n > full.GridHeight)
+    throw UsageError("the projected area (" + std::to_string(full.GridWidth) + " x " + std::to_string(full.GridHeight) +
+                     " posts) does not hold the theater's square about post " + std::to_string(cx) + ", " +
+                     std::to_string(cy));
+  MeshState sq;
+  sq.grid.resize(n, n, 0);
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y) {
+      const int16_t v = full.grid[x0 + x][y0 + y];
+      sq.grid[x][y] = (v > -500 && v < 0) ? int16_t(0) : v;
+    }
+  sq.GridWidth = sq.GridHeight = n;
+  sq.ProjOriginX = full.ProjOriginX + x0 * kCellSize;
+  sq.ProjOriginY = full.ProjOriginY - y0 * kCellSize;
+  sq.TheaterCenterPosX = sq.TheaterCenterPosY = n / 2 - 1;
+  return sq;
+}
+
+// The mesh with the grid's extra column and row that the loaders keep.
+MeshState WithLoaderMargin(MeshState sq) {
+  const int n = sq.GridWidth;
+  TSrtmGrid g;
+  g.resize(n + 1, n + 1, 0);
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y) g[x][y] = sq.grid[x][y];
+  sq.grid = std::move(g);
+  return sq;
+}
+
+void WritePreview(const MeshState& sq, const fs::path& path) {
+  const int step = std::max(1, sq.GridWidth / kPreviewSide), side = sq.GridWidth / step;
+  int16_t lo = 0, hi = 1;
+  for (int x = 0; x < sq.GridWidth; ++x)
+    for (int y = 0; y < sq.GridHeight; ++y) hi = std::max(hi, sq.grid[x][y]);
+  const Palette palette = DefaultPalette();
+  std::vector<uint8_t> rgb(3 * size_t(side) * side);
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
+      const Rgb c = ElevationColour(sq.grid[i * step][j * step], palette, lo, hi);
+      uint8_t* p = &rgb[3 * (size_t(j) * side + i)];
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+  WritePng(path, side, side, rgb, PngCompression::Fast);
+}
+
+void MakeTheater(const TheaterRecipe& r, const BuildFolders& f, const Cover& c, TheaterBuildSummary& s, Feedback& fb) {
+  // The projection reads the flat layout below one folder: links to the
+  // repaired tiles of the cover, and nothing else.
+  fs::remove_all(f.projected());
+  fs::create_directories(f.projected());
+  for (const auto& [corner, path] : c.found)
+    fs::create_symlink(fs::absolute(f.batch().fixed(path)), f.projected() / HgtFileName(corner.first, corner.second));
+  Paths paths;
+  paths.ExeDir = f.work.string() + "/";
+  paths.SRTMPath = f.projected().string() + "/";
+  MeshState full;
+  ThreadProjectionSettings t;
+  t.fullResolution = true;
+  t.box = c.box;
+  t.centreLon = r.centreLon;
+  t.centreLat = r.centreLat;
+  t.resampling = r.resampling;
+  t.threads = r.jobs;
+  ViewerHooks viewer;
+  ThreadProjection(full, t, paths, OverlayBuilder{}, viewer, fb);
+  MeshState sq = CutSquare(full, r.size);
+  full = MeshState();  // the area's memory back before the fill
+  const VoidFillResult filled = FillVoids(sq.grid);
+  if (filled.filled < filled.voids) throw UsageError("the theater's square holds no elevation at all");
+  s.voidsFilled = filled.filled;
+  fb.log("theater: " + std::to_string(filled.filled) + " voids filled after the projection");
+  sq = WithLoaderMargin(std::move(sq));
+  Paths installer;
+  installer.ExeDir = r.installer.string() + "/";
+  fs::create_directories(r.installer / "terrain");
+  fs::create_directories(r.installer / "theater");
+  SaveInstallerTerrain(sq, installer, fb);
+  Save250m(sq, installer, fb);
+  WritePreview(sq, f.preview());
+  if (GdalAvailable()) {
+    MeshGeoreference where;
+    where.layout = MeshLayout::Laea;
+    where.centreLon = r.centreLon;
+    where.centreLat = r.centreLat;
+    WriteGeoTiff(f.geotiff(), MeshRaster(sq, where));
+  }
+}
+
+int LakesLevelled(const BuildFolders& f, const std::vector<fs::path>& tiles, const IniFile& merged) {
+  std::set<std::string> ids;
+  for (const auto& t : tiles)
+    for (const auto& id : TileLakeIds(f.batch(), t))
+      if (merged.sectionExists(id)) ids.insert(id);
+  return static_cast<int>(ids.size());
+}
+
+Cover SourceCover(const TheaterRecipe& r) { return CoverOf(r, IndexTiles(r.tiles)); }
+
+}  // namespace
+
+fs::path TheaterRecordPath(const TheaterRecipe& recipe) { return BuildFolders{recipe.work}.record(); }
+
+TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptions& o, Feedback& fb) {
+  TheaterBuildSummary s;
+  const BuildFolders f{r.work};
+  fs::create_directories(f.work);
+  BuildRecord record = BuildRecord::Load(f.record());
+  Cover cover;
+  {
+    StepClock clock(s, "tiles", fb);
+    cover = SourceCover(r);
+    if (!r.dem.empty()) {
+      ImportDemStep(r, f, cover, record, fb);
+      cover = CoverOf(r, IndexTiles(f.demTiles()));
+    }
+  }
+  s.coverTiles = static_cast<int>(cover.found.size() + cover.missing.size());
+  s.tilesFound = static_cast<int>(cover.found.size());
+  s.tilesMissing = static_cast<int>(cover.missing.size());
+  fb.log("tiles: the theater's square covers " + BoxText(cover.box) + ", " + std::to_string(s.coverTiles) +
+         " tiles: " + std::to_string(s.tilesFound) + " found, " + std::to_string(s.tilesMissing) + " missing");
+  if (ImportsShorelines(r)) {
+    StepClock clock(s, "shorelines", fb);
+    ImportShorelinesStep(r, f, record, fb);
+  }
+  const fs::path polygonFile = PolygonFile(r, f);
+  const std::string polygonsHash = FileHash(polygonFile);
+  const std::vector<fs::path> tiles = cover.tiles();
+  const WorldBatchFolder batch = f.batch();
+  std::optional<BatchPolygons> polygons;
+  std::string why;
+  {
+    StepClock clock(s, "lakes", fb);
+    const auto stale = StaleTiles(tiles, [&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); }, why);
+    s.lakeJobs = RunPass(BatchPass::Lakes, r, f, polygonFile, polygons, stale, o, fb);
+    fb.log("lakes: " + std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles done again" +
+           (stale.empty() ? "" : " (" + why + ")"));
+  }
+  IniFile merged;
+  {
+    StepClock clock(s, "merge", fb);
+    fs::create_directories(batch.work);
+    merged = MergedLakes(f, tiles);
+    if (!MergeIsCurrent(f, merged)) {
+      merged.save(batch.lakeIni());
+      fb.log("merge: lake elevations written to " + batch.lakeIni().string());
+    } else {
+      fb.log("merge: the lake elevations are current");
+    }
+  }
+  {
+    StepClock clock(s, "fix", fb);
+    const auto stale =
+        StaleTiles(tiles, [&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); }, why);
+    s.fixJobs = RunPass(BatchPass::Fix, r, f, polygonFile, polygons, stale, o, fb);
+    fb.log("fix: " + std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles repaired again" +
+           (stale.empty() ? "" : " (" + why + ")"));
+  }
+  s.lakesLevelled = LakesLevelled(f, tiles, merged);
+  {
+    StepClock clock(s, "theater", fb);
+    const StepInputs in = TheaterInputs(r, f, cover);
+    const StepOutputs out = TheaterOutputs(r, f);
+    if (const auto w = record.whyRedo(kTheaterStep, in, out)) {
+      fb.log("theater: projecting, cutting and writing (" + *w + ")");
+      MakeTheater(r, f, cover, s, fb);
+      record.markDone(kTheaterStep, in, out);
+      record.setNote(kTheaterStep, "voids-filled", std::to_string(s.voidsFilled));
+      record.save(f.record());
+      s.theaterMade = true;
+    } else {
+      s.voidsFilled = StrToInt64(record.note(kTheaterStep, "voids-filled").empty()
+                                     ? "0" : record.note(kTheaterStep, "voids-filled"));
+      fb.log("theater: kept " + InstallerTerrain(r).string());
+    }
+  }
+  fb.log("summary: " + std::to_string(s.tilesFound) + " tiles found, " + std::to_string(s.tilesMissing) +
+         " missing (filled with 0, as sea or land without data), " + std::to_string(s.voidsFilled) +
+         " voids filled, " + std::to_string(s.lakesLevelled) + " lakes levelled");
+  std::string times = "time per step:";
+  for (const auto& [name, sec] : s.seconds) times += " " + name + " " + Seconds(sec) + ",";
+  times.pop_back();
+  fb.log(times);
+  if (s.lakeJobs == 0 && s.fixJobs == 0 && !s.theaterMade) fb.log("nothing to do: every result is current");
+  return s;
+}
+
+std::vector<std::string> TheaterBuildStatus(const TheaterRecipe& r) {
+  std::vector<std::string> lines;
+  const BuildFolders f{r.work};
+  const BuildRecord record = BuildRecord::Load(f.record());
+  Cover cover = SourceCover(r);
+  bool before = false;  // an earlier step is to do
+  const auto line = [&](const std::string& step, const std::optional<std::string>& why) {
+    lines.push_back(step + ": " + (why ? "to do (" + *why + ")" : "done"));
+    before = before || why.has_value();
+  };
+  if (!r.dem.empty()) {
+    const StepOutputs out = DemOutputs(f);
+    line("dem", out.empty() ? std::optional<std::string>("not done yet") : record.whyRedo(kDemStep, DemInputs(r, cover), out));
+    if (!before) cover = CoverOf(r, IndexTiles(f.demTiles()));
+  }
+  lines.push_back("tiles: " + BoxText(cover.box) + ", " + std::to_string(cover.found.size()) + " found, " +
+                  std::to_string(cover.missing.size()) + " missing");
+  if (ImportsShorelines(r)) line("shorelines", record.whyRedo(kShorelinesStep, ShorelineInputs(r), {{"shorelines", f.importedShorelines()}}));
+  const std::vector<fs::path> tiles = cover.tiles();
+  std::error_code ec;
+  const fs::path polygonFile = PolygonFile(r, f);
+  if (before || !fs::exists(polygonFile, ec)) {
+    for (const char* step : {"lakes", "merge", "fix", "theater"}) line(step, "after the steps before it");
+    return lines;
+  }
+  const std::string polygonsHash = FileHash(polygonFile);
+  const WorldBatchFolder batch = f.batch();
+  const auto tilesWhy = [&](auto why) -> std::optional<std::string> {
+    std::string first;
+    const auto stale = StaleTiles(tiles, why, first);
+    if (stale.empty()) return std::nullopt;
+    return std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles; " + first;
+  };
+  line("lakes", tilesWhy([&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); }));
+  if (before) {
+    for (const char* step : {"merge", "fix", "theater"}) line(step, "after the lakes");
+    return lines;
+  }
+  const IniFile merged = MergedLakes(f, tiles);
+  line("merge", MergeIsCurrent(f, merged) ? std::nullopt : std::optional<std::string>("the tiles' lakes changed"));
+  if (before) {
+    for (const char* step : {"fix", "theater"}) line(step, "after the merge");
+    return lines;
+  }
+  line("fix", tilesWhy([&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); }));
+  if (before) {
+    line("theater", "after the repair");
+    return lines;
+  }
+  line("theater", record.whyRedo(kTheaterStep, TheaterInputs(r, f, cover), TheaterOutputs(r, f)));
+  return lines;
+}
+
+}  // namespace tessaret
