@@ -63,7 +63,7 @@ for t in "${tiles[@]}"; do
   [[ -f "$t" ]] || { echo "world-batch.sh: no tile $t" >&2; exit 2; }
   list+=("$(absolute "$t")")
 done
-if ((${#list[@]} == 0)); then
+if ((${#list[@]} == 0)) && [[ "$pass" != merge ]]; then
   echo "world-batch.sh: no tile found${tilesdir:+ in $tilesdir} (no *.hgt file, nor a link to one); nothing was done" >&2
   exit 1
 fi
