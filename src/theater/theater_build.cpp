@@ -184,8 +184,8 @@ void RunPassThroughParallel(BatchPass pass, const TheaterRecipe& r, const BuildF
                               quote(fs::absolute(f.batch().work).string());
   ProcessSpec spec;
   spec.program = *parallel;
-  spec.args = {"--will-cite", "--halt", "soon,fail=1", "--pipe", "-N", "16", "-a", list.string(), "--sshlogin",
-               r.sshlogin};
+  spec.input = list;
+  spec.args = {"--will-cite", "--halt", "soon,fail=1", "--pipe", "-N", "16", "--sshlogin", r.sshlogin};
   if (r.jobs > 0) spec.args.insert(spec.args.end(), {"-j", std::to_string(r.jobs)});
   spec.args.push_back(command);
   Process p;
@@ -207,12 +207,25 @@ std::vector<fs::path> StaleTiles(const std::vector<fs::path>& tiles, Why why, st
   return stale;
 }
 
+// A pass that ended well has made every tile's result current; one whose
+// workers failed unseen (a machine of sshlogin=) has not.
+template <class Why>
+void RequireCurrent(const char* pass, const std::vector<fs::path>& tiles, Why why) {
+  std::string first;
+  const auto left = StaleTiles(tiles, why, first);
+  if (!left.empty())
+    throw UsageError("the " + std::string(pass) + " pass left " + std::to_string(left.size()) + " of " +
+                     std::to_string(tiles.size()) + " tiles undone (" + first + "); the tiles it finished are kept");
+}
+
 int RunPass(BatchPass pass, const TheaterRecipe& r, const BuildFolders& f, const fs::path& polygonFile,
             std::optional<BatchPolygons>& polygons, const std::vector<fs::path>& stale, const TheaterBuildOptions& o,
             Feedback& fb) {
   if (stale.empty()) return 0;
   if (!r.sshlogin.empty()) {
     RunPassThroughParallel(pass, r, f, polygonFile, stale, o, fb);
+    fb.log(std::string(pass == BatchPass::Lakes ? "lakes" : "fix") + ": " + std::to_string(stale.size()) +
+           " tiles through GNU parallel on " + r.sshlogin);
     return static_cast<int>(stale.size());
   }
   if (!polygons) {
@@ -393,6 +406,7 @@ TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptio
     StepClock clock(s, "lakes", fb);
     const auto stale = StaleTiles(tiles, [&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); }, why);
     s.lakeJobs = RunPass(BatchPass::Lakes, r, f, polygonFile, polygons, stale, o, fb);
+    RequireCurrent("lakes", stale, [&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); });
     fb.log("lakes: " + std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles done again" +
            (stale.empty() ? "" : " (" + why + ")"));
   }
@@ -413,6 +427,7 @@ TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptio
     const auto stale =
         StaleTiles(tiles, [&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); }, why);
     s.fixJobs = RunPass(BatchPass::Fix, r, f, polygonFile, polygons, stale, o, fb);
+    RequireCurrent("repair", stale, [&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); });
     fb.log("fix: " + std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles repaired again" +
            (stale.empty() ? "" : " (" + why + ")"));
   }
