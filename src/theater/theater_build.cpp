@@ -388,6 +388,9 @@ TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptio
     }
   }
   s.coverTiles = static_cast<int>(cover.found.size() + cover.missing.size());
+  if (cover.found.empty())
+    throw UsageError("none of the " + std::to_string(s.coverTiles) + " tiles of the theater's square (" +
+                     BoxText(cover.box) + ") is below " + r.tiles.string() + "; nothing was done");
   s.tilesFound = static_cast<int>(cover.found.size());
   s.tilesMissing = static_cast<int>(cover.missing.size());
   fb.log("tiles: the theater's square covers " + BoxText(cover.box) + ", " + std::to_string(s.coverTiles) +
