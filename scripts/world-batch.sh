@@ -61,13 +61,14 @@ fi
 list=()
 for t in "${tiles[@]}"; do
   [[ -f "$t" ]] || { echo "world-batch.sh: no tile $t" >&2; exit 2; }
-  list+=("$(absolute "$t")")
+  [[ "$t" = /* ]] || t="$PWD/$t"
+  list+=("$t")
 done
 if ((${#list[@]} == 0)) && [[ "$pass" != merge ]]; then
   echo "world-batch.sh: no tile found${tilesdir:+ in $tilesdir} (no *.hgt file, nor a link to one); nothing was done" >&2
   exit 1
 fi
-dups=$(for t in "${list[@]}"; do basename "$t"; done | tr '[:upper:]' '[:lower:]' | sort | uniq -d)
+dups=$(for t in "${list[@]}"; do echo "${t##*/}"; done | tr '[:upper:]' '[:lower:]' | sort | uniq -d)
 [[ -z "$dups" ]] || { echo "world-batch.sh: more than one tile of the same name: $(echo $dups); give each tile once" >&2; exit 2; }
 mkdir -p "$work/lakes" "$work/fixed"
 
@@ -77,12 +78,13 @@ opts=(--will-cite --halt soon,fail=1 --line-buffer)
 ini="$work/lakeelevations.ini"
 q() { printf '%q' "$1"; }
 
-# Tiles per worker: enough for the polygons' load to be small beside the
-# work, few enough that every job slot gets several chunks.
+# Tiles per worker: a worker's start and the polygons' load take about as
+# long as a few tiles, so every job slot gets one chunk of a small batch;
+# a large batch is cut into chunks of 128, which even out the slots.
 slots=${jobs:-$(nproc)}
-chunk=$(( ${#list[@]} / (4 * slots) ))
+chunk=$(( (${#list[@]} + slots - 1) / slots ))
 ((chunk < 1)) && chunk=1
-((chunk > 64)) && chunk=64
+((chunk > 128)) && chunk=128
 
 run_pass() {  # the pass (lakes or fix)
   printf '%s\n' "${list[@]}" | parallel --pipe -N "$chunk" "${opts[@]}" \
