@@ -502,7 +502,10 @@ std::vector<std::string> TheaterBuildStatus(const TheaterRecipe& r) {
     return lines;
   }
   const IniFile merged = MergedLakes(f, tiles);
-  line("merge", MergeIsCurrent(f, merged) ? std::nullopt : std::optional<std::string>("the tiles' lakes changed"));
+  std::optional<std::string> mergeWhy;
+  if (!fs::exists(batch.lakeIni(), ec)) mergeWhy = "not done yet";
+  else if (!MergeIsCurrent(f, merged)) mergeWhy = "the tiles' lakes changed";
+  line("merge", mergeWhy);
   if (before) {
     for (const char* step : {"fix", "theater"}) line(step, "after the merge");
     return lines;

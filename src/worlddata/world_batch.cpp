@@ -119,11 +119,11 @@ int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const s
 
 void FixSrtmTile(const TGshhsFile& set, const std::filesystem::path& iniPath, const std::filesystem::path& input,
                  const std::filesystem::path& output, Feedback& fb, int threads) {
-  FixSrtmTile(set, IniFile::Load(iniPath), input, output, fb, threads);
+  WriteSrtm3File(output, RepairedSrtmTile(set, IniFile::Load(iniPath), input, fb, threads), fb);
 }
 
-void FixSrtmTile(const TGshhsFile& set, IniFile ini, const std::filesystem::path& input,
-                 const std::filesystem::path& output, Feedback& fb, int threads) {
+TSrtm3File RepairedSrtmTile(const TGshhsFile& set, IniFile ini, const std::filesystem::path& input, Feedback& fb,
+                            int threads) {
   TSrtm3File tile = FilledTile(input, fb);
   SeaFixTools tools;
   tools.set = &set;
@@ -131,7 +131,7 @@ void FixSrtmTile(const TGshhsFile& set, IniFile ini, const std::filesystem::path
   tools.threads = threads;
   FixLakes(tile, ini, std::nullopt, tools);
   FixSea(tile, tools);
-  WriteSrtm3File(output, tile, fb);
+  return tile;
 }
 
 }  // namespace tessaret

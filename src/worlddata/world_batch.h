@@ -11,6 +11,7 @@
 
 #include "core/feedback.h"
 #include "platform/ini_file.h"
+#include "srtm/srtm3_file.h"
 #include "worlddata/gshhs_poly.h"
 
 namespace tessaret {
@@ -52,8 +53,9 @@ int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const s
 // written), sea. The output is replaced whole.
 void FixSrtmTile(const TGshhsFile& set, const std::filesystem::path& iniPath, const std::filesystem::path& input,
                  const std::filesystem::path& output, Feedback& fb, int threads = 1);
-// The same with the lake elevations already read.
-void FixSrtmTile(const TGshhsFile& set, IniFile lakes, const std::filesystem::path& input,
-                 const std::filesystem::path& output, Feedback& fb, int threads = 1);
+// The same with the lake elevations already read, the repaired tile kept in
+// memory.
+TSrtm3File RepairedSrtmTile(const TGshhsFile& set, IniFile lakes, const std::filesystem::path& input, Feedback& fb,
+                            int threads = 1);
 
 }  // namespace tessaret

@@ -7,6 +7,8 @@
 #include "core/null_feedback.h"
 #include "core/parallel.h"
 #include "core/view_state.h"
+#include "srtm/binary_reader.h"
+#include "srtm/srtm3_file.h"
 #include "worlddata/build_record.h"
 #include "worlddata/gshhs_file.h"
 #include "worlddata/world_batch.h"
@@ -57,6 +59,17 @@ StepInputs FixInputs(const WorldBatchFolder& f, const std::string& polygonsHash,
   for (const std::string& id : SplitIds(first.note(kLakesStep, "lakes")))
     in["lake." + id] = merged.sectionExists(id) ? merged.readString(id, "elevation", "1") : "none";
   return in;
+}
+
+// The tile file's bytes, big-endian, row 0 first. The batch's results are
+// written without a flush to disk: their records hold their hashes, so a
+// result that a failing machine left damaged is made again.
+std::vector<uint8_t> TileBytes(const TSrtm3File& tile) {
+  std::vector<uint8_t> bytes(2 * std::size_t(tile.width) * std::size_t(tile.height));
+  std::size_t k = 0;
+  for (int r = 0; r < tile.height; ++r)
+    for (int c = 0; c < tile.width; ++c, k += 2) PutBigI16(&bytes[k], tile.data[c][r]);
+  return bytes;
 }
 
 }  // namespace
@@ -111,10 +124,10 @@ TileJobOutcome LakesJob(const WorldBatchFolder& f, const BatchPolygons& p, const
   if (!why) return {};
   const TileLakes lakes = TileLakeSurvey(p.set, tile, fb);
   fs::create_directories(out.parent_path());
-  WriteFileAtomic(out, LakeMinimaText(lakes.minima));
+  WriteFileReplacing(out, LakeMinimaText(lakes.minima));
   r.markDone(kLakesStep, in, {{"lakes", out}});
   r.setNote(kLakesStep, "lakes", IdList(lakes.ids));
-  r.save(record);
+  WriteFileReplacing(record, r.text());
   return {true, *why};
 }
 
@@ -126,9 +139,9 @@ TileJobOutcome FixJob(const WorldBatchFolder& f, const BatchPolygons& p, const I
   const auto why = r.whyRedo(kFixStep, in, {{"tile", out}});
   if (!why) return {};
   fs::create_directories(out.parent_path());
-  FixSrtmTile(p.set, merged, tile, out, fb);
+  WriteFileReplacing(out, TileBytes(RepairedSrtmTile(p.set, merged, tile, fb)));
   r.markDone(kFixStep, in, {{"tile", out}});
-  r.save(record);
+  WriteFileReplacing(record, r.text());
   return {true, *why};
 }
 
