@@ -1,6 +1,12 @@
 #include "theater/theater_build.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -54,7 +60,7 @@ fs::path InstallerTheater250(const TheaterRecipe& r) { return r.installer / "the
 
 std::string Seconds(double s) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", s);
+  std::snprintf(text, sizeof text, "%.2f s", s);
   return text;
 }
 
@@ -369,6 +375,25 @@ int LakesLevelled(const BuildFolders& f, const std::vector<fs::path>& tiles, con
 
 Cover SourceCover(const TheaterRecipe& r) { return CoverOf(r, IndexTiles(r.tiles)); }
 
+// One build at a time in a work folder: a lock on WORK/build.lock, let go
+// when the build ends however it ends.
+class WorkLock {
+ public:
+  explicit WorkLock(const fs::path& work) {
+    const fs::path path = work / "build.lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) throw FileError("create", path.string(), std::strerror(errno));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+      throw UsageError("another build-theater is working in " + work.string() + "; wait until it has finished");
+  }
+  ~WorkLock() { ::close(fd_); }
+  WorkLock(const WorkLock&) = delete;
+  WorkLock& operator=(const WorkLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 fs::path TheaterRecordPath(const TheaterRecipe& recipe) { return BuildFolders{recipe.work}.record(); }
@@ -377,6 +402,7 @@ TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptio
   TheaterBuildSummary s;
   const BuildFolders f{r.work};
   fs::create_directories(f.work);
+  const WorkLock lock(f.work);
   BuildRecord record = BuildRecord::Load(f.record());
   Cover cover;
   {

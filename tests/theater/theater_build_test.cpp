@@ -153,6 +153,43 @@ TEST(BuildTheater, FromRealTilesInstalledThenResumedAndRedoneExactly) {
   EXPECT_EQ(Read(demo.exeDir, work), first);
 }
 
+TEST(BuildTheater, ARasterAndAVectorFileAreImportedFirst) {
+  if (!HaveRealData()) GTEST_SKIP() << "the shared real data (Korean tiles and shorelines) is not there";
+  if (std::system((BuiltProgram("tessaret-workbench").string() + " export-tile-geotiff --help >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "built without GDAL";
+  TempDir tmp;
+  LayTiles(tmp / "tiles");
+  // The raster: the northern tile 5 m higher, as a GeoTIFF.
+  auto raised = ReadBytes(RealData("N37E126.hgt"));
+  for (std::size_t k = 0; k + 1 < raised.size(); k += 2) {
+    const int v = int16_t(raised[k] << 8 | raised[k + 1]) + 5;
+    raised[k] = uint8_t(uint16_t(v) >> 8), raised[k + 1] = uint8_t(v);
+  }
+  WriteBytes(tmp / "raised" / "N37E126.hgt", raised);
+  ProgramResult r = RunProgram({BuiltProgram("tessaret-workbench").string(), "--quiet", "export-tile-geotiff",
+                                "--tile=" + (tmp / "raised" / "N37E126.hgt").string(),
+                                "--file=" + (tmp / "dem.tif").string()});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  if (r.exitStatus != 0) return;
+  WriteText(tmp / "coast.geojson",
+            R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"lvl": 1}, )"
+            R"("geometry": {"type": "Polygon", "coordinates": [[[126.2, 34.2], [126.9, 34.2], [126.9, 37.9], )"
+            R"([126.2, 37.9], [126.2, 34.2]]]}}]})");
+  fs::create_directories(tmp / "installer");
+  std::string recipe = Recipe(tmp / "tiles", tmp / "installer", tmp / "work");
+  recipe.replace(recipe.find("shorelines="), recipe.find("\n[build]") - recipe.find("shorelines="),
+                 "shorelines=" + (tmp / "coast.geojson").string() + "\nlevel-field=lvl\ndem=" + (tmp / "dem.tif").string());
+  WriteText(tmp / "r.ini", recipe);
+  r = Build(tmp / "r.ini");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("dem: importing " + (tmp / "dem.tif").string() + " (not done yet)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("shorelines: importing"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(tmp / "work" / "dem-tiles" / "N37E126.hgt"), raised);
+  EXPECT_EQ(ReadBytes(tmp / "work" / "dem-tiles" / "N34E126.hgt"), ReadBytes(RealData("N34E126.hgt")));
+  r = Build(tmp / "r.ini");
+  EXPECT_NE(r.out.find("nothing to do: every result is current"), std::string::npos) << r.out;
+}
+
 // An ssh server of this test's own on a loopback port, with a host key and
 // a client key made for it; stopped when the test ends.
 class LoopbackSsh {
