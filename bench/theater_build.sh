@@ -32,5 +32,5 @@ run() {  # caption
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 run "first run"
 run "second run, nothing changed (target 1 s)"
-printf '\001\002' | dd of="$tmp/tiles/N37E126.hgt" bs=1 seek=1442000 conv=notrunc status=none
+dd if=/dev/zero of="$tmp/tiles/N37E126.hgt" bs=2402 seek=1000 count=1 conv=notrunc status=none  # row 1000 at 0 m
 run "after one tile changed"

@@ -44,7 +44,7 @@ run "$(nproc)"
 # One tile changed: only it (and the tiles of lakes it changes) is redone.
 rm "$tmp/tiles/N32E110.hgt"
 cp "$data/N37E126.hgt" "$tmp/tiles/N32E110.hgt"
-printf '\001\002' | dd of="$tmp/tiles/N32E110.hgt" bs=1 seek=1442000 conv=notrunc status=none
+dd if=/dev/zero of="$tmp/tiles/N32E110.hgt" bs=2402 seek=1000 count=1 conv=notrunc status=none  # row 1000 at 0 m
 /usr/bin/time -f "re-run after one tile changed ($(nproc) jobs): %e s, peak memory of a process %M KiB" \
   "$top/scripts/world-batch.sh" --polygons="$polygons" --work="$tmp/work" --tiles="$tmp/tiles" \
   --workbench="$build/tessaret-workbench" >/dev/null
