@@ -24,12 +24,12 @@ struct ProcessSpec {
   std::filesystem::path program;   // native path of the program
   std::vector<std::string> args;   // arguments after the program
   std::filesystem::path workingDir;  // empty: the current folder
-  std::filesystem::path input;       // standard input read from this file; empty: /dev/null
   // A ".exe" (any case) starts through Wine: the Wine program `wine` when
   // given, else the one found on PATH; without Wine it is started directly.
   // `winePrefix` becomes WINEPREFIX for it when set.
   std::optional<std::filesystem::path> wine;
   std::optional<std::filesystem::path> winePrefix;
+  std::filesystem::path input;  // standard input read from this file; empty: /dev/null
 };
 
 // The first executable file `name` in the folders of `pathList` (":"-separated).

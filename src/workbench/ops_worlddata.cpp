@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "installer/external_tools.h"
@@ -132,7 +134,14 @@ void MergeLakes(Session& s, const Params& p, Feedback& fb) {
 void BatchWorker(Session& s, const Params& p, Feedback& fb) {
   const BatchPass pass = ParseBatchPass(p.text("pass"));
   std::vector<std::filesystem::path> tiles;
-  for (std::string line; std::getline(std::cin, line);) {
+  std::vector<std::string> lines;
+  if (!p.text("list").empty()) {
+    lines = ReadLines(s.paths.native(p.text("list")));
+  } else {
+    if (::isatty(0)) throw UsageError("world-batch-worker reads the tiles (one path a line) from standard input or --list=FILE");
+    for (std::string line; std::getline(std::cin, line);) lines.push_back(line);
+  }
+  for (std::string& line : lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) tiles.push_back(s.paths.native(line));
   }
@@ -208,6 +217,7 @@ std::vector<Operation> WorldBatchOperations() {
        FixTile},
       {"world-batch-worker", "WorldBatchWorker", "World batch worker", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"pass", ParamKind::Text, "lakes", "", "lakes (first pass) or fix (repair)"},
+                      {"list", ParamKind::Path, "", "", "file of the tiles, one path a line; empty: standard input"},
                       {"work", ParamKind::Path, "", "", "the work folder: lakes/, lakeelevations.ini, fixed/"},
                       ThreadsParam("1")}),
        BatchWorker},
