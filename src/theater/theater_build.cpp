@@ -241,12 +241,12 @@ int RunPass(BatchPass pass, const TheaterRecipe& r, const BuildFolders& f, const
   return RunBatchPass(pass, f.batch(), *polygons, stale, r.jobs, fb);
 }
 
-// The merged lake elevations of the cover's tiles, as the merge would
-// write them; the file is written only when that text differs.
+// The lake elevations merged from the first passes of the cover's tiles
+// alone, so that a tile taken away takes its lakes' minima with it; the
+// file is written only when that text differs.
 IniFile MergedLakes(const BuildFolders& f, const std::vector<fs::path>& tiles) {
-  const WorldBatchFolder b = f.batch();
-  IniFile ini = IniFile::Load(b.lakeIni());
-  MergeLakeMinima(LakeFilesOf(b, tiles), ini, MergeMode::UpdateFromTiles);
+  IniFile ini;
+  MergeLakeMinima(LakeFilesOf(f.batch(), tiles), ini, MergeMode::UpdateFromTiles);
   return ini;
 }
 

@@ -190,6 +190,46 @@ TEST(BuildTheater, ARasterAndAVectorFileAreImportedFirst) {
   EXPECT_NE(r.out.find("nothing to do: every result is current"), std::string::npos) << r.out;
 }
 
+// Two real tiles named as two tiles of the large lake 765 of the world
+// shorelines: the southern one holds the lake's lowest shore. Taken away,
+// it takes that minimum with it.
+TEST(BuildTheater, ATileTakenAwayTakesItsLakeMinimumWithIt) {
+  if (!HaveRealData() || !fs::exists(RealData("gshhs_world_c.b")))
+    GTEST_SKIP() << "the shared real data (tiles and world shorelines) is not there";
+  TempDir tmp;
+  for (const char* dir : {"both", "one", "installer"}) fs::create_directories(tmp / dir);
+  fs::copy_file(RealData("N37E126.hgt"), tmp / "both" / "S01E032.hgt");
+  fs::copy_file(RealData("N34E126.hgt"), tmp / "both" / "S03E032.hgt");
+  fs::copy_file(RealData("N37E126.hgt"), tmp / "one" / "S01E032.hgt");
+  const auto recipe = [&](const fs::path& tiles, const fs::path& work) {
+    std::string r = Recipe(tiles, tmp / "installer", work);
+    r.replace(r.find("center-lon=127"), 14, "center-lon=33");
+    r.replace(r.find("center-lat=36"), 13, "center-lat=-2");
+    r.replace(r.find(RealData("gshhs_korea.b").string()), RealData("gshhs_korea.b").string().size(),
+              RealData("gshhs_world_c.b").string());
+    return r;
+  };
+  const auto lake = [](const fs::path& work) {
+    const std::string ini = ReadText(work / "batch" / "lakeelevations.ini");
+    return ini.substr(0, ini.find("\r\n", ini.find("[765]") + 7));
+  };
+  WriteText(tmp / "r.ini", recipe(tmp / "both", tmp / "work"));
+  ProgramResult r = Build(tmp / "r.ini");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(", 1 lakes levelled"), std::string::npos) << r.out;
+  EXPECT_EQ(lake(tmp / "work"), "[765]\r\nelevation=3");
+  fs::remove(tmp / "both" / "S03E032.hgt");
+  r = Build(tmp / "r.ini");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("fix: 1 of 1 tiles repaired again (S01E032.hgt: lake.765 changed)"), std::string::npos) << r.out;
+  WriteText(tmp / "fresh.ini", recipe(tmp / "one", tmp / "fresh"));
+  r = Build(tmp / "fresh.ini");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_EQ(lake(tmp / "work"), "[765]\r\nelevation=28");
+  EXPECT_EQ(ReadBytes(tmp / "work" / "batch" / "fixed" / "S01E032.hgt"),
+            ReadBytes(tmp / "fresh" / "batch" / "fixed" / "S01E032.hgt"));
+}
+
 // An ssh server of this test's own on a loopback port, with a host key and
 // a client key made for it; stopped when the test ends.
 class LoopbackSsh {
