@@ -398,95 +398,133 @@ class WorkLock {
 
 fs::path TheaterRecordPath(const TheaterRecipe& recipe) { return BuildFolders{recipe.work}.record(); }
 
+namespace {
+
+// One run of the build: its steps in order, sharing what they found.
+class BuildRun {
+ public:
+  BuildRun(const TheaterRecipe& r, const TheaterBuildOptions& o, Feedback& fb)
+      : r_(r), o_(o), fb_(fb), f_{r.work}, batch_(f_.batch()) {}
+
+  TheaterBuildSummary run() {
+    fs::create_directories(f_.work);
+    const WorkLock lock(f_.work);
+    record_ = BuildRecord::Load(f_.record());
+    findTiles();
+    if (ImportsShorelines(r_)) {
+      StepClock clock(s_, "shorelines", fb_);
+      ImportShorelinesStep(r_, f_, record_, fb_);
+    }
+    polygonFile_ = PolygonFile(r_, f_);
+    polygonsHash_ = FileHash(polygonFile_);
+    tiles_ = cover_.tiles();
+    lakes();
+    merge();
+    fix();
+    s_.lakesLevelled = LakesLevelled(f_, tiles_, merged_);
+    theater();
+    logSummary();
+    return s_;
+  }
+
+ private:
+  void findTiles() {
+    StepClock clock(s_, "tiles", fb_);
+    cover_ = SourceCover(r_);
+    if (!r_.dem.empty()) {
+      ImportDemStep(r_, f_, cover_, record_, fb_);
+      cover_ = CoverOf(r_, IndexTiles(f_.demTiles()));
+    }
+    s_.tilesFound = static_cast<int>(cover_.found.size());
+    s_.tilesMissing = static_cast<int>(cover_.missing.size());
+    s_.coverTiles = s_.tilesFound + s_.tilesMissing;
+    if (cover_.found.empty())
+      throw UsageError("none of the " + std::to_string(s_.coverTiles) + " tiles of the theater's square (" +
+                       BoxText(cover_.box) + ") is below " + r_.tiles.string() + "; nothing was done");
+    fb_.log("tiles: the theater's square covers " + BoxText(cover_.box) + ", " + std::to_string(s_.coverTiles) +
+            " tiles: " + std::to_string(s_.tilesFound) + " found, " + std::to_string(s_.tilesMissing) + " missing");
+  }
+
+  // A tile pass over the tiles whose result is not current.
+  template <class Why>
+  int pass(BatchPass which, const char* name, const char* done, Why why) {
+    StepClock clock(s_, name, fb_);
+    std::string first;
+    const auto stale = StaleTiles(tiles_, why, first);
+    const int made = RunPass(which, r_, f_, polygonFile_, polygons_, stale, o_, fb_);
+    RequireCurrent(name, stale, why);
+    fb_.log(std::string(name) + ": " + std::to_string(stale.size()) + " of " + std::to_string(tiles_.size()) +
+            " tiles " + done + (stale.empty() ? "" : " (" + first + ")"));
+    return made;
+  }
+
+  void lakes() {
+    s_.lakeJobs = pass(BatchPass::Lakes, "lakes", "done again",
+                       [&](const fs::path& t) { return LakesJobWhy(batch_, polygonsHash_, t); });
+  }
+
+  void merge() {
+    StepClock clock(s_, "merge", fb_);
+    fs::create_directories(batch_.work);
+    merged_ = MergedLakes(f_, tiles_);
+    if (MergeIsCurrent(f_, merged_)) return fb_.log("merge: the lake elevations are current");
+    merged_.save(batch_.lakeIni());
+    fb_.log("merge: lake elevations written to " + batch_.lakeIni().string());
+  }
+
+  void fix() {
+    s_.fixJobs = pass(BatchPass::Fix, "fix", "repaired again",
+                      [&](const fs::path& t) { return FixJobWhy(batch_, polygonsHash_, merged_, t); });
+  }
+
+  void theater() {
+    StepClock clock(s_, "theater", fb_);
+    const StepInputs in = TheaterInputs(r_, f_, cover_);
+    const StepOutputs out = TheaterOutputs(r_, f_);
+    const auto why = record_.whyRedo(kTheaterStep, in, out);
+    if (!why) {
+      const std::string voids = record_.note(kTheaterStep, "voids-filled");
+      s_.voidsFilled = voids.empty() ? 0 : StrToInt64(voids);
+      return fb_.log("theater: kept " + InstallerTerrain(r_).string());
+    }
+    fb_.log("theater: projecting, cutting and writing (" + *why + ")");
+    MakeTheater(r_, f_, cover_, s_, fb_);
+    record_.markDone(kTheaterStep, in, out);
+    record_.setNote(kTheaterStep, "voids-filled", std::to_string(s_.voidsFilled));
+    record_.save(f_.record());
+    s_.theaterMade = true;
+  }
+
+  void logSummary() {
+    fb_.log("summary: " + std::to_string(s_.tilesFound) + " tiles found, " + std::to_string(s_.tilesMissing) +
+            " missing (filled with 0, as sea or land without data), " + std::to_string(s_.voidsFilled) +
+            " voids filled, " + std::to_string(s_.lakesLevelled) + " lakes levelled");
+    std::string times = "time per step:";
+    for (const auto& [name, sec] : s_.seconds) times += " " + name + " " + Seconds(sec) + ",";
+    times.pop_back();
+    fb_.log(times);
+    if (s_.lakeJobs == 0 && s_.fixJobs == 0 && !s_.theaterMade) fb_.log("nothing to do: every result is current");
+  }
+
+  const TheaterRecipe& r_;
+  const TheaterBuildOptions& o_;
+  Feedback& fb_;
+  const BuildFolders f_;
+  const WorldBatchFolder batch_;
+  BuildRecord record_;
+  TheaterBuildSummary s_;
+  Cover cover_;
+  std::vector<fs::path> tiles_;
+  fs::path polygonFile_;
+  std::string polygonsHash_;
+  std::optional<BatchPolygons> polygons_;
+  IniFile merged_;
+};
+
+}  // namespace
+
 TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptions& o, Feedback& fb) {
-  TheaterBuildSummary s;
-  const BuildFolders f{r.work};
-  fs::create_directories(f.work);
-  const WorkLock lock(f.work);
-  BuildRecord record = BuildRecord::Load(f.record());
-  Cover cover;
-  {
-    StepClock clock(s, "tiles", fb);
-    cover = SourceCover(r);
-    if (!r.dem.empty()) {
-      ImportDemStep(r, f, cover, record, fb);
-      cover = CoverOf(r, IndexTiles(f.demTiles()));
-    }
-  }
-  s.coverTiles = static_cast<int>(cover.found.size() + cover.missing.size());
-  if (cover.found.empty())
-    throw UsageError("none of the " + std::to_string(s.coverTiles) + " tiles of the theater's square (" +
-                     BoxText(cover.box) + ") is below " + r.tiles.string() + "; nothing was done");
-  s.tilesFound = static_cast<int>(cover.found.size());
-  s.tilesMissing = static_cast<int>(cover.missing.size());
-  fb.log("tiles: the theater's square covers " + BoxText(cover.box) + ", " + std::to_string(s.coverTiles) +
-         " tiles: " + std::to_string(s.tilesFound) + " found, " + std::to_string(s.tilesMissing) + " missing");
-  if (ImportsShorelines(r)) {
-    StepClock clock(s, "shorelines", fb);
-    ImportShorelinesStep(r, f, record, fb);
-  }
-  const fs::path polygonFile = PolygonFile(r, f);
-  const std::string polygonsHash = FileHash(polygonFile);
-  const std::vector<fs::path> tiles = cover.tiles();
-  const WorldBatchFolder batch = f.batch();
-  std::optional<BatchPolygons> polygons;
-  std::string why;
-  {
-    StepClock clock(s, "lakes", fb);
-    const auto stale = StaleTiles(tiles, [&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); }, why);
-    s.lakeJobs = RunPass(BatchPass::Lakes, r, f, polygonFile, polygons, stale, o, fb);
-    RequireCurrent("lakes", stale, [&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); });
-    fb.log("lakes: " + std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles done again" +
-           (stale.empty() ? "" : " (" + why + ")"));
-  }
-  IniFile merged;
-  {
-    StepClock clock(s, "merge", fb);
-    fs::create_directories(batch.work);
-    merged = MergedLakes(f, tiles);
-    if (!MergeIsCurrent(f, merged)) {
-      merged.save(batch.lakeIni());
-      fb.log("merge: lake elevations written to " + batch.lakeIni().string());
-    } else {
-      fb.log("merge: the lake elevations are current");
-    }
-  }
-  {
-    StepClock clock(s, "fix", fb);
-    const auto stale =
-        StaleTiles(tiles, [&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); }, why);
-    s.fixJobs = RunPass(BatchPass::Fix, r, f, polygonFile, polygons, stale, o, fb);
-    RequireCurrent("repair", stale, [&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); });
-    fb.log("fix: " + std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles repaired again" +
-           (stale.empty() ? "" : " (" + why + ")"));
-  }
-  s.lakesLevelled = LakesLevelled(f, tiles, merged);
-  {
-    StepClock clock(s, "theater", fb);
-    const StepInputs in = TheaterInputs(r, f, cover);
-    const StepOutputs out = TheaterOutputs(r, f);
-    if (const auto w = record.whyRedo(kTheaterStep, in, out)) {
-      fb.log("theater: projecting, cutting and writing (" + *w + ")");
-      MakeTheater(r, f, cover, s, fb);
-      record.markDone(kTheaterStep, in, out);
-      record.setNote(kTheaterStep, "voids-filled", std::to_string(s.voidsFilled));
-      record.save(f.record());
-      s.theaterMade = true;
-    } else {
-      s.voidsFilled = StrToInt64(record.note(kTheaterStep, "voids-filled").empty()
-                                     ? "0" : record.note(kTheaterStep, "voids-filled"));
-      fb.log("theater: kept " + InstallerTerrain(r).string());
-    }
-  }
-  fb.log("summary: " + std::to_string(s.tilesFound) + " tiles found, " + std::to_string(s.tilesMissing) +
-         " missing (filled with 0, as sea or land without data), " + std::to_string(s.voidsFilled) +
-         " voids filled, " + std::to_string(s.lakesLevelled) + " lakes levelled");
-  std::string times = "time per step:";
-  for (const auto& [name, sec] : s.seconds) times += " " + name + " " + Seconds(sec) + ",";
-  times.pop_back();
-  fb.log(times);
-  if (s.lakeJobs == 0 && s.fixJobs == 0 && !s.theaterMade) fb.log("nothing to do: every result is current");
-  return s;
+  return BuildRun(r, o, fb).run();
 }
 
 std::vector<std::string> TheaterBuildStatus(const TheaterRecipe& r) {
