@@ -194,9 +194,16 @@ void RunPassThroughParallel(BatchPass pass, const TheaterRecipe& r, const BuildF
   spec.args = {"--will-cite", "--halt", "soon,fail=1", "--pipe", "-N", "16", "--sshlogin", r.sshlogin};
   if (r.jobs > 0) spec.args.insert(spec.args.end(), {"-j", std::to_string(r.jobs)});
   spec.args.push_back(command);
+  // Ctrl-C or SIGTERM stops the workers too (they run in a process group
+  // of their own), instead of leaving them to run on.
+  const TerminationSignals signals;
   Process p;
   if (!p.start(spec)) throw UsageError("GNU parallel (" + parallel->string() + ") could not be started");
-  const uint32_t status = WaitForProcess(p, fb, false);
+  const uint32_t status = WaitForProcess(p, fb, false, [] { return TerminationSignals::requested(); });
+  if (TerminationSignals::requested()) {
+    p.stop(std::chrono::seconds(5));
+    throw UsageError("the build was asked to stop; the tiles the workers finished are kept");
+  }
   if (status != 0)
     throw UsageError("the tile workers of sshlogin=" + r.sshlogin + " failed (GNU parallel ended with status " +
                      std::to_string(status) + "); the tiles they finished are kept");
