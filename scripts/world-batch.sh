@@ -11,7 +11,7 @@
 #                    to tiles are followed
 #   --pass=WHICH     lakes, merge, fix, or all (default): lakes and merge and fix
 #   --jobs=N         jobs per machine (default: one per core)
-#   --sshlogin=LIST  GNU parallel's --sshlogin (e.g. ":,4/alice@host2"); the
+#   --sshlogin=LIST  GNU parallel's --sshlogin (e.g. ":,4/user@host2"); the
 #                    folders and the workbench must lie at the same paths there
 #   --workbench=EXE  the tessaret-workbench program (default: the one on PATH,
 #                    else build/tessaret-workbench of this checkout)
@@ -36,7 +36,7 @@ for arg in "$@"; do
     --jobs=*) jobs=${arg#*=} ;;
     --sshlogin=*) sshlogin=${arg#*=} ;;
     --workbench=*) workbench=${arg#*=} ;;
-    -h|--help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "world-batch.sh: unknown option $arg (see --help)" >&2; exit 2 ;;
     *) tiles+=("$arg") ;;
   esac
