@@ -247,7 +247,8 @@ class LoopbackSsh {
                                        "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n"
                                        "StrictModes no\nPermitRootLogin prohibit-password\nPidFile " +
                                        (dir / "sshd.pid").string() + "\n");
-    fs::create_directories("/run/sshd");  // the privilege separation folder sshd wants
+    std::error_code ec;
+    fs::create_directories("/run/sshd", ec);  // the privilege separation folder sshd wants
     const std::string sshd = "/usr/sbin/sshd", config = (dir / "sshd_config").string();
     std::vector<char*> argv{const_cast<char*>(sshd.c_str()), const_cast<char*>("-D"), const_cast<char*>("-e"),
                             const_cast<char*>("-f"), const_cast<char*>(config.c_str()), nullptr};
@@ -294,6 +295,8 @@ TEST(BuildTheater, TileStepsOverSshGiveTheBytesOfALocalRun) {
   if (!HaveRealData()) GTEST_SKIP() << "the shared real data (Korean tiles and shorelines) is not there";
   if (!fs::exists("/usr/sbin/sshd")) GTEST_SKIP() << "sshd is not installed (Debian package openssh-server)";
   if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  if (::geteuid() != 0 && !fs::exists("/run/sshd"))
+    GTEST_SKIP() << "sshd needs the folder /run/sshd, which only root can make";
   TempDir tmp;
   fs::create_directories(tmp / "ssh");
   const LoopbackSsh ssh(tmp / "ssh");
