@@ -93,14 +93,13 @@ struct Cover {
   }
 };
 
-Cover CoverOf(const TheaterRecipe& r, const std::map<TileCorner, fs::path>& index) {
+Cover CoverOf(const TheaterRecipe& r, const TileIndex& index) {
   Cover c;
   c.box = TheaterTileCover(r.centreLon, r.centreLat, r.size);
   for (int lat = c.box.south; lat <= c.box.north; ++lat)
     for (int lon = c.box.west; lon <= c.box.east; ++lon) {
-      auto it = index.find({lon, lat});
-      if (it == index.end()) c.missing.push_back({lon, lat});
-      else c.found.emplace_back(it->first, it->second);
+      if (const auto path = index.find({lon, lat})) c.found.emplace_back(TileCorner{lon, lat}, *path);
+      else c.missing.push_back({lon, lat});
     }
   return c;
 }
@@ -380,7 +379,7 @@ int LakesLevelled(const BuildFolders& f, const std::vector<fs::path>& tiles, con
   return static_cast<int>(ids.size());
 }
 
-Cover SourceCover(const TheaterRecipe& r) { return CoverOf(r, IndexTiles(r.tiles)); }
+Cover SourceCover(const TheaterRecipe& r) { return CoverOf(r, TileIndex::Of(r.tiles)); }
 
 // One build at a time in a work folder: a lock on WORK/build.lock, let go
 // when the build ends however it ends.
@@ -440,7 +439,7 @@ class BuildRun {
     cover_ = SourceCover(r_);
     if (!r_.dem.empty()) {
       ImportDemStep(r_, f_, cover_, record_, fb_);
-      cover_ = CoverOf(r_, IndexTiles(f_.demTiles()));
+      cover_ = CoverOf(r_, TileIndex::Of(f_.demTiles()));
     }
     s_.tilesFound = static_cast<int>(cover_.found.size());
     s_.tilesMissing = static_cast<int>(cover_.missing.size());
@@ -568,7 +567,7 @@ std::vector<std::string> TheaterBuildStatus(const TheaterRecipe& r) {
       const StepOutputs out = DemOutputs(f);
       if (out.empty()) return "not done yet";
       auto why = record.whyRedo(kDemStep, DemInputs(r, cover), out);
-      if (!why) cover = CoverOf(r, IndexTiles(f.demTiles()));
+      if (!why) cover = CoverOf(r, TileIndex::Of(f.demTiles()));
       return why;
     });
   status.fact("tiles: " + BoxText(cover.box) + ", " + std::to_string(cover.found.size()) + " found, " +
