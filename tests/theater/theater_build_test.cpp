@@ -318,6 +318,23 @@ TEST(BuildTheater, TileStepsOverSshGiveTheBytesOfALocalRun) {
   }
   EXPECT_EQ(Read(tmp / "remote" / "installer", tmp / "remote" / "work"),
             Read(tmp / "local" / "installer", tmp / "local" / "work"));
+
+  // The world batch script over the same server: the bytes of its run here.
+  const auto batch = [&](const fs::path& work, const std::string& sshlogin) {
+    std::vector<std::string> args{std::string(TESSARET_SOURCE_DIR) + "/scripts/world-batch.sh",
+                                  "--polygons=" + RealData("gshhs_korea.b").string(), "--work=" + work.string(),
+                                  "--workbench=" + BuiltProgram("tessaret-workbench").string(),
+                                  (tmp / "tiles" / "N37" / "N37E126.hgt").string(),
+                                  (tmp / "tiles" / "n34e126.hgt").string()};
+    if (!sshlogin.empty()) args.push_back("--sshlogin=" + sshlogin);
+    return RunProgram(args);
+  };
+  r = batch(tmp / "batch-here", "");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  r = batch(tmp / "batch-ssh", "2/" + ssh.command());
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err << ssh.log();
+  for (const char* tile : {"N37E126.hgt", "n34e126.hgt"})
+    EXPECT_EQ(ReadBytes(tmp / "batch-ssh" / "fixed" / tile), ReadBytes(tmp / "batch-here" / "fixed" / tile)) << tile;
 }
 
 }  // namespace
