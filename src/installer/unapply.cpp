@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "platform/files.h"
+#include "terrain_files/apply_record.h"
 
 namespace tessaret {
 
@@ -42,6 +43,12 @@ UnapplyOutcome Unapply(Session& session, Feedback& fb) {
     fb.message(text, kAppTitle);
     fb.status("Nothing was restored.");
     return UnapplyOutcome::NothingFound;
+  }
+  // The switches of the last Apply no longer describe the restored levels.
+  try {
+    RemoveApplyRecord(paths.native(paths.TerrainDir));
+  } catch (const FileError& e) {
+    fb.log(ErrorReport(e));
   }
   if (failed > 0) {
     fb.status("The terrain could not be unapplied: " + std::to_string(failed) + " of " + std::to_string(found) +

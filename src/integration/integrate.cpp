@@ -20,10 +20,13 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
+#include "integration/flat_water.h"
 #include "integration/objective_relocation.h"
 #include "integration/stop_run.h"
 #include "integration/terrain_repair.h"
+#include "integration/water_map.h"
 #include "platform/files.h"
+#include "terrain_files/apply_record.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
 #include "terrain_files/texture_list.h"
@@ -223,9 +226,17 @@ struct ObjectiveFiles {
   std::vector<uint8_t> locations, regions;
 };
 
+// -flatwater after the passes: the water levelled by the map of the
+// theater's tiles. `beforePasses` is the grid before the objective passes.
+void LevelWater(IntegrateContext& ctx, const TSrtmGrid& beforePasses) {
+  LogAndShow(ctx.fb, "Levelling lakes and sea (-flatwater)...");
+  const WaterMap map = MapWater(ctx.terrainTypes.grid, ctx.terrainTypes.list, ctx.mesh.grid.width());
+  LogFlatWater(FlattenWater(ctx.mesh.grid, map, &beforePasses), ctx.fb);
+}
+
 // `textureLines`, when given, has read texture.bin ahead; else it is read
-// here.
-void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<TextureLines>* textureLines) {
+// here. Returns whether the water was levelled (-flatwater).
+bool RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<TextureLines>* textureLines) {
   Feedback& fb = ctx.fb;
   LogAndShow(fb, "Loading objectives...");
   LoadObjectClassData(ctx.paths, ctx.objectives, fb);
@@ -243,6 +254,9 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<T
     repair.emplace(ctx.mesh.grid, ctx.terrainTypes.grid, ctx.terrainTypes.list, fb);
     repair->RunPass(true);
   }
+  const bool flatWater = repair && ctx.options.FlatWater;
+  TSrtmGrid beforePasses;
+  if (flatWater) beforePasses = ctx.mesh.grid;
   ObjectivePasses passes(ctx.mesh.grid, ctx.objectives, std::move(files.locations), files.locationPath,
                          std::move(files.regions), files.regionPath, fb);
   LogAndShow(fb, "Fixing objective regions (1st pass)...");
@@ -265,6 +279,8 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<T
   passes.AirbaseLocationPass();
   fb.overallStep();
   if (ctx.objectiveSkips) *ctx.objectiveSkips = passes.skips();
+  if (flatWater) LevelWater(ctx, beforePasses);
+  return flatWater;
 }
 
 // The new files of the six levels, each written on a thread of its own.
@@ -410,6 +426,21 @@ void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::strin
     StopRun(ctx.fb, ErrorReport(e));
   } catch (const FileError& e) {
     StopRun(ctx.fb, ErrorReport(e) + " " + Unchanged(ctx));
+  }
+}
+
+// The switches of the Apply, beside the level files it wrote. A record that
+// cannot be written is removed, so that none tells of an older Apply.
+void RecordApply(IntegrateContext& ctx, const ApplyRecord& record) {
+  const fs::path dir = ctx.paths.native(ctx.paths.TerrainDir);
+  try {
+    WriteApplyRecord(dir, record);
+  } catch (const FileError&) {
+    try {
+      RemoveApplyRecord(dir);
+    } catch (const FileError&) {
+    }
+    throw;
   }
 }
 
@@ -682,9 +713,15 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
     fb.log("1");
     ctx.terrainTypes.grid = texturesAhead ? texturesAhead->take(fb) : readTextures(fb);
   }
-  if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles), textureLinesAhead ? &*textureLinesAhead : nullptr);
+  bool flatWater = false;
+  if (objectivesOn)
+    flatWater = RunObjectivePasses(ctx, std::move(objectiveFiles), textureLinesAhead ? &*textureLinesAhead : nullptr);
+  if (ctx.options.FlatWater && !flatWater)
+    fb.log("-flatwater needs -texfix and the objective files, which repair the terrain by its tiles; the water is "
+           "left as the repair rules leave it");
 
   WriteLevelsAllOrNothing(ctx, theater, n0);
+  RecordApply(ctx, {ctx.options.TexFix, flatWater, ctx.options.skipFlatSegments});
   fb.stagePosition(0);
   Show(fb, "Finishing...");
   fb.overallStep();
