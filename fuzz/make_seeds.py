@@ -103,6 +103,8 @@ def main():
                      b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
         "ini_file": [b"; comment\r\n[Main]\r\nkey = old\r\nn=$1F\r\n\r\n[Other]\nn=0x10\nplain line\n"],
         "run_lock": [b"1234 tessaret\n", b"99 tessaret-workbench\n"],
+        "apply_record": [b"[switches]\r\ntexfix=true\r\nflatwater=false\r\nignoresharedsegments=false\r\n",
+                         b"[Switches]\nTexFix = TRUE\nflatwater=yes\n"],
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),

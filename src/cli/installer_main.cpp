@@ -141,7 +141,7 @@ int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
     return kExitTheaterBusy;
   }
   const TerrainCheckReport report = RunTerrainCheck(
-      session.paths, {session.options.skipFlatSegments, session.options.TexFix, {}, 0}, fb);
+      session.paths, {session.options.skipFlatSegments, session.options.TexFix, session.options.FlatWater, {}, 0}, fb);
   fb.finish(true);
   for (const std::string& line : report.summary) std::printf("%s\n", line.c_str());
   return report.holds() ? kExitFinished : kExitCheckFailed;

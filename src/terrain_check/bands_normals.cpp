@@ -11,10 +11,8 @@ namespace tessaret {
 
 namespace {
 
-constexpr int kGroup = 2;
-
 struct Part {
-  CheckResult bands{"2a", "", kGroup}, normals{"2b", "", kGroup};
+  CheckResult bands{"2a", "", kRowBands}, normals{"2b", "", kRowNormals};
 };
 
 // Normal bytes of post (x, y) from the known grid; false when a neighbour
@@ -43,7 +41,7 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
         part.bands.fail({k, x, y, v.band[x][y], band,
                          "band code " + IntToStr(v.band[x][y]) + ", elevation " + IntToStr(e) + " gives " + IntToStr(band)},
                         1);
-        marks.mark(kGroup, k, x, y);
+        marks.mark(kRowBands, k, x, y);
       }
       PostNormal normal;
       if (!ExpectedNormal(g, lookup, x, y, v.n, normal)) continue;
@@ -54,14 +52,14 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
                          "normal bytes " + IntToStr(v.azimuth[x][y]) + "/" + IntToStr(v.slope[x][y]) +
                              ", the elevations around give " + IntToStr(normal.azimuth) + "/" + IntToStr(normal.slope)},
                         std::min(azimuthOff, 256 - azimuthOff) + 4 * std::abs(int(v.slope[x][y]) - normal.slope));
-      marks.mark(kGroup, k, x, y);
+      marks.mark(kRowNormals, k, x, y);
     }
 }
 
 }  // namespace
 
 BandsAndNormals CheckBandsAndNormals(const TheaterView& view, CheckMarks& marks, int threads) {
-  BandsAndNormals out{{"2a", "Band codes", kGroup}, {"2b", "Normals", kGroup}};
+  BandsAndNormals out{{"2a", "Band codes", kRowBands}, {"2b", "Normals", kRowNormals}};
   for (int k = 0; k < kLevelCount; ++k) {
     const int n = view.levels[k].n;
     const NormalLookup lookup(n);

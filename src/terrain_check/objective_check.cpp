@@ -15,7 +15,6 @@ namespace tessaret {
 
 namespace {
 
-constexpr int kGroup = 4;
 constexpr int32_t kUntouched = -1;
 
 enum class WriteKind : uint8_t { Level, Ramp, RegionLevel, Sea };
@@ -164,8 +163,14 @@ std::string Describe(const Write& w) {
          IntToStr(w.objective.y) + " km (class field " + IntToStr(w.classField) + ", " + w.pass + ")";
 }
 
-// Every footprint holds one elevation where its levelling was the last write.
-void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckResult& result, CheckMarks& marks) {
+// Posts that -flatwater gives back to the water are no part of a footprint
+// or ramp; `water` is null when the water was not levelled.
+bool IsWater(const WaterMap* water, int x, int y) { return water && water->posts[x][y] != WaterPost::Land; }
+
+// Every footprint holds one elevation on land where its levelling was the
+// last write.
+void CheckFootprints(const TheaterView& view, const PassReplay& replay, const WaterMap* water, CheckResult& result,
+                     CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const ViewGrid<int32_t>& last = replay.last();
@@ -180,7 +185,7 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckRes
     posts.clear();
     for (int x = std::max(f.xStart + inset, 1); x <= std::min(f.xEnd - inset, view.n0 - 1); ++x)
       for (int y = std::max(f.yStart + inset, 1); y <= std::min(f.yEnd - inset, view.n0 - 1); ++y)
-        if (last[x][y] == int32_t(w)) posts.push_back({x, y});
+        if (last[x][y] == int32_t(w) && !IsWater(water, x, y)) posts.push_back({x, y});
     if (posts.empty()) continue;
     ++footprints;
     std::map<int, int64_t> counts;
@@ -196,7 +201,7 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckRes
                    "footprint post at " + IntToStr(e) + " ft, the rest of the footprint of the " +
                        Describe(write) + " at " + IntToStr(level) + " ft"},
                   std::abs(e - level));
-      marks.mark(kGroup, 0, x, y);
+      marks.mark(kRowFootprints, 0, x, y);
     }
   }
   result.note(IntToStr(footprints) + " footprints tested where their levelling was the last write");
@@ -215,7 +220,8 @@ int RuleRampValue(int16_t edge, int16_t outer, int e) {
 // Ramps of airbases: along each line from the footprint's edge post over
 // the three ramp posts to the post four steps out, no step may be steeper
 // than the steepest step of the rule's own line between the same two ends.
-void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckResult& result, CheckMarks& marks) {
+void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const WaterMap* water, CheckResult& result,
+                       CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const ViewGrid<int32_t>& last = replay.last();
@@ -230,6 +236,8 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
       int px[5], py[5];
       for (int e = 0; e < 5; ++e) px[e] = ex + e * dx, py[e] = ey + e * dy;
       if (last[px[0]][py[0]] != level || last[px[4]][py[4]] > level) return;
+      for (int e = 0; e < 5; ++e)
+        if (IsWater(water, px[e], py[e])) return;  // the ramp meets the shore
       for (int e = 0; e < 5; ++e)
         if (e >= 1 && e <= 3 && last[px[e]][py[e]] != int32_t(w)) return;
       const int16_t edge = g[px[0]][py[0]], outer = g[px[4]][py[4]];
@@ -246,7 +254,7 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
                      "ramp step of " + IntToStr(step) + " ft where the rule gives at most " + IntToStr(limit) +
                          " ft, around the " + Describe(ramp)},
                     step - limit);
-        marks.mark(kGroup, 0, px[at], py[at]);
+        marks.mark(kRowRamps, 0, px[at], py[at]);
         break;
       }
     };
@@ -265,12 +273,13 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
 }  // namespace
 
 ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, CheckMarks& marks) {
-  ObjectiveChecks out{{"4a", "Objective footprints flat", kGroup}, {"4b", "Airbase ramps", kGroup}};
+                                const std::vector<std::string>& textureList, bool seaRepair, const WaterMap* water,
+                                CheckMarks& marks) {
+  ObjectiveChecks out{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
   PassReplay replay(inputs.classes, view.n0);
   ReplayPasses(replay, inputs, view, textureList, seaRepair);
-  CheckFootprints(view, replay, out.footprints, marks);
-  CheckAirbaseRamps(view, replay, out.ramps, marks);
+  CheckFootprints(view, replay, water, out.footprints, marks);
+  CheckAirbaseRamps(view, replay, water, out.ramps, marks);
   return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/paths.h"
 #include "integration/objective_data.h"
+#include "integration/water_map.h"
 #include "terrain_check/check_result.h"
 #include "terrain_check/theater_view.h"
 
@@ -28,9 +29,12 @@ struct ObjectiveInputs {
 
 // `seaRepair`: the run repaired by tile types (-texfix), whose second pass
 // lays the sea again between the region passes and the airbase passes.
+// `water`: where -flatwater laid the water; its posts are then no part of a
+// footprint or ramp (null: the water was not levelled).
 // FileError for an objective file that the passes could not read either (an
 // empty location file, a record cut short).
 ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, CheckMarks& marks);
+                                const std::vector<std::string>& textureList, bool seaRepair, const WaterMap* water,
+                                CheckMarks& marks);
 
 }  // namespace tessaret

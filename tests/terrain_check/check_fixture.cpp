@@ -156,11 +156,13 @@ Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments
 
 Paths CopyOfAppliedDemo(const fs::path& into) { return CopyOfDemoApplied(into, true, false); }
 
-TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix, bool skipFlatSegments) {
+TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix, bool skipFlatSegments,
+                            bool flatWater) {
   NullFeedback fb;
   TerrainCheckOptions options;
   options.texFix = texFix;
   options.skipFlatSegments = skipFlatSegments;
+  options.flatWater = flatWater;
   options.reportDir = reportDir;
   fs::create_directories(reportDir);
   return RunTerrainCheck(paths, options, fb);

@@ -71,7 +71,7 @@ Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments
 
 // Runs the check quietly, the report going to `reportDir`.
 TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix = true,
-                            bool skipFlatSegments = false);
+                            bool skipFlatSegments = false, bool flatWater = false);
 const CheckResult& ResultOf(const TerrainCheckReport& report, const std::string& id);
 // Whether the check names level-`level` post (x, y) among its listed failures.
 bool Names(const CheckResult& r, int level, int x, int y);

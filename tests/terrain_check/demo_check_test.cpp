@@ -176,16 +176,30 @@ TEST(DemoCheckPrograms, TheInstallerAndTheWorkbenchEndWithTheCheckStatusAndPrint
   const Paths paths = testing::CopyOfAppliedDemo(tmp / "demo");
   const std::string prefix = "--wine-prefix=" + (tmp / "demo" / "prefix").string();
   const std::string exeDir = "--exe-dir=" + (tmp / "demo" / "installer").string();
+  // A -texfix Apply promised sound levels, band codes and normals: the
+  // water it leaves is counted but not judged.
   const auto installer = testing::RunProgram(
       {testing::BuiltProgram("tessaret").string(), "-texfix", "--check-only", "--no-wait", "--quiet", prefix, exeDir});
-  EXPECT_EQ(installer.exitStatus, kExitCheckFailed) << installer.err;
+  EXPECT_EQ(installer.exitStatus, kExitFinished) << installer.err;
   EXPECT_EQ(installer.out.rfind("check                             posts tested  posts failing  worst case\n", 0), 0u)
       << installer.out;
-  EXPECT_NE(installer.out.find("\n3 of 8 checks fail.\n"), std::string::npos) << installer.out;
+  EXPECT_NE(installer.out.find("\nJudged: 1, 2a, 2b; counted only (left by the repair rules; -flatwater levels them): "
+                               "3a, 3b, 3c, 4a, 4b. Every judged check holds.\n"),
+            std::string::npos)
+      << installer.out;
+  EXPECT_NE(installer.out.find("3b  Lakes flat"), std::string::npos) << installer.out;
   EXPECT_TRUE(fs::exists(tmp / "demo" / "installer" / kCheckMapFile));
 
+  // Judged as -flatwater lays the water, the same levels fail on the water rows.
+  const auto flat = testing::RunProgram({testing::BuiltProgram("tessaret").string(), "-texfix", "-flatwater",
+                                         "--check-only", "--no-wait", "--quiet", prefix, exeDir});
+  EXPECT_EQ(flat.exitStatus, kExitCheckFailed) << flat.err;
+  EXPECT_NE(flat.out.find("\nJudged: 1, 2a, 2b, 3a, 3b, 3c, 4a, 4b. 3 of 8 judged checks fail.\n"), std::string::npos)
+      << flat.out;
+
   const auto workbench = testing::RunProgram({testing::BuiltProgram("tessaret-workbench").string(), "check-terrain",
-                                              "--texfix=true", "--report-dir=" + (tmp / "wb").string(), prefix, exeDir});
+                                              "--texfix=true", "--flat-water=true",
+                                              "--report-dir=" + (tmp / "wb").string(), prefix, exeDir});
   EXPECT_EQ(workbench.exitStatus, kExitCheckFailed) << workbench.err;
   EXPECT_NE(workbench.out.find("1   Levels agree"), std::string::npos) << workbench.out;
   EXPECT_TRUE(fs::exists(tmp / "wb" / kCheckDetailsFile));

@@ -33,13 +33,14 @@ void PatchByte(const fs::path& file, uint64_t at, uint8_t value) {
 TEST(TerrainCheck, EveryCheckHoldsOnATheaterWrittenByTheRules) {
   TempDir report;
   SyntheticTheater theater;
-  const TerrainCheckReport r = RunCheck(theater.paths, report.path());
+  const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
   EXPECT_TRUE(r.holds());
   for (const char* id : {"1", "2a", "2b", "3a", "3b", "3c"}) EXPECT_GT(ResultOf(r, id).testedCount(), 0) << id;
-  // 18 x 18 interior lake tiles of 16 posts; the sea pattern's 19 posts of 10 x 128 sea tiles.
+  // 18 x 18 interior lake tiles of 16 posts; the sea posts of 10 x 128 sea
+  // tiles, each once: columns 1 … 40 of every row.
   EXPECT_EQ(ResultOf(r, "3b").testedCount(), 18 * 18 * 16);
-  EXPECT_EQ(ResultOf(r, "3a").testedCount(), 10 * 128 * 19 - 10 * 3);  // the fifth rows of b = 127 lie past the grid
-  EXPECT_EQ(r.summary.at(9), "Every check holds.");
+  EXPECT_EQ(ResultOf(r, "3a").testedCount(), 40 * 512);
+  EXPECT_EQ(r.summary.at(9), "Judged: 1, 2a, 2b, 3a, 3b, 3c, 4a, 4b. Every judged check holds.");
   EXPECT_TRUE(fs::exists(report / kCheckDetailsFile));
 }
 
@@ -140,7 +141,7 @@ TEST(TerrainCheck, WithoutTheTileSetTheWaterChecksDoNotRunAndTheCheckFails) {
   TempDir report;
   SyntheticTheater theater;
   fs::remove(theater.exeDir() / "objectives" / "texture.bin");
-  const TerrainCheckReport r = RunCheck(theater.paths, report.path());
+  const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
   EXPECT_FALSE(r.holds());
   EXPECT_FALSE(ResultOf(r, "3a").ran());
   EXPECT_NE(r.summary.at(4).find("not run: " + theater.paths.shown(theater.paths.ExeDir + "objectives\\texture.bin") +
@@ -157,14 +158,14 @@ TEST(TerrainCheck, TheMapShowsTheTheaterAndMarksTheFailingPost) {
   const TerrainCheckReport r = RunCheck(theater.paths, report.path());
   const RgbImage map = ReadPng(report / kCheckMapFile);
   ASSERT_EQ(map.width, SyntheticTheater::kN0);  // 512 posts fit the map one to a pixel
-  ASSERT_EQ(map.height, SyntheticTheater::kN0);
+  ASSERT_EQ(map.height, SyntheticTheater::kN0 + kCheckLegendHeight);  // the legend below
   auto pixel = [&](int col, int row) {
     const uint8_t* p = &map.rgb[(std::size_t(row) * map.width + col) * 3];
     return Rgb{p[0], p[1], p[2]};
   };
   const int row = SyntheticTheater::kN0 - 1 - 100;  // north at the top
-  EXPECT_EQ(pixel(20, row), CheckGroupColour(3));
-  EXPECT_EQ(pixel(21, row + 1), CheckGroupColour(3));  // drawn 3 x 3
+  EXPECT_EQ(pixel(20, row), CheckRowColour(kRowSea));
+  EXPECT_EQ(pixel(21, row + 1), CheckRowColour(kRowSea));  // drawn 3 x 3
   EXPECT_EQ(pixel(5, 5), (Rgb{60, 80, 100}));         // sea at 0 in the viewer's colour
   const std::string details = testing::ReadText(report / kCheckDetailsFile);
   EXPECT_NE(details.find("L0 post 20,100 (file row 411, column 20, segment 25,1), map 20,411: sea post at 3 ft"),
