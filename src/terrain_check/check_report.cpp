@@ -30,10 +30,10 @@ int CheckMapScale(int n0) {
 }
 
 Rgb CheckRowColour(int row) {
-  // Magenta levels, orange and yellow band codes and normals, three blues
-  // of water, red and pink objectives.
+  // Magenta levels, orange and yellow band codes and normals, blue, cyan
+  // and violet water, red and pink objectives.
   constexpr Rgb kColours[kCheckRows] = {{255, 0, 255}, {255, 150, 0}, {255, 230, 0},  {0, 110, 255},
-                                        {0, 230, 255}, {40, 40, 160}, {255, 0, 0},    {255, 150, 170}};
+                                        {0, 230, 255}, {170, 80, 255}, {255, 0, 0},    {255, 150, 170}};
   return kColours[std::clamp(row, 1, kCheckRows) - 1];
 }
 

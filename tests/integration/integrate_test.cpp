@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -173,6 +174,42 @@ TEST(Integrate, EndToEndWithRepairAndObjectives) {
   const int16_t ground = StoredElevation(th, level0, 0, 316, 321);
   for (int x = 316; x <= 329; ++x)
     for (int y = 321; y <= 334; ++y) EXPECT_EQ(StoredElevation(th, level0, 0, x, y), ground) << x << "," << y;
+}
+
+// -flatwater levels the water after the objective passes, logs its moves,
+// and the Apply records what it did beside the level files.
+TEST(Integrate, FlatWaterRunsAfterThePassesAndTheApplyRecordsItsSwitches) {
+  struct Case {
+    bool texFix, flatWater;
+    const char* line;  // a log line the run must write
+    const char* record;
+  };
+  const Case cases[] = {
+      {true, true, "Levelling lakes and sea (-flatwater)...", "texfix=true\r\nflatwater=true\r\n"},
+      {true, false, "L5", "texfix=true\r\nflatwater=false\r\n"},
+      {false, true,
+       "-flatwater needs -texfix and the objective files, which repair the terrain by its tiles; the water is left as "
+       "the repair rules leave it",
+       "texfix=false\r\nflatwater=false\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.texFix ? "-texfix" : "") + (c.flatWater ? " -flatwater" : ""));
+    SmallTheater th;
+    PipelineRun run;
+    run.options.TexFix = c.texFix;
+    run.options.FlatWater = c.flatWater;
+    ASSERT_EQ(run(th.paths), IntegrateOutcome::Installed);
+    const std::vector<std::string> lines = run.fb.logLines();
+    const auto at = std::find(lines.begin(), lines.end(), c.line);
+    ASSERT_NE(at, lines.end());
+    if (c.texFix && c.flatWater) {
+      // After the last objective pass, one line a kind, before the levels.
+      EXPECT_EQ(*(at - 1), "Fixing objective locations (airbases)...");
+      for (int k = 1; k <= 4; ++k) EXPECT_EQ((at + k)->rfind("-flatwater ", 0), 0u) << *(at + k);
+      EXPECT_EQ(*(at + 5), "L1");
+    }
+    EXPECT_NE(testing::ReadText(th.terrainDir() / "tessaret-apply.ini").find(c.record), std::string::npos);
+  }
 }
 
 TEST(Integrate, OnlyOneObjectiveFileRunsNoPassesButReadsTheTextures) {
