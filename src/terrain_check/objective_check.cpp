@@ -167,6 +167,10 @@ std::string Describe(const Write& w) {
 // or ramp; `water` is null when the water was not levelled.
 bool IsWater(const WaterMap* water, int x, int y) { return water && water->posts[x][y] != WaterPost::Land; }
 
+// Whether level-0 post (x, y) shows the Apply's values for its own place
+// (not the records of a later offset entry, nor a flat segment left alone).
+bool OwnValues(const TheaterView& view, int x, int y) { return view.levels[0].state[x][y] == PostState::Written; }
+
 // Every footprint holds one elevation on land where its levelling was the
 // last write.
 void CheckFootprints(const TheaterView& view, const PassReplay& replay, const WaterMap* water, CheckResult& result,
@@ -185,7 +189,7 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, const Wa
     posts.clear();
     for (int x = std::max(f.xStart + inset, 1); x <= std::min(f.xEnd - inset, view.n0 - 1); ++x)
       for (int y = std::max(f.yStart + inset, 1); y <= std::min(f.yEnd - inset, view.n0 - 1); ++y)
-        if (last[x][y] == int32_t(w) && !IsWater(water, x, y)) posts.push_back({x, y});
+        if (last[x][y] == int32_t(w) && !IsWater(water, x, y) && OwnValues(view, x, y)) posts.push_back({x, y});
     if (posts.empty()) continue;
     ++footprints;
     std::map<int, int64_t> counts;
@@ -237,7 +241,8 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const 
       for (int e = 0; e < 5; ++e) px[e] = ex + e * dx, py[e] = ey + e * dy;
       if (last[px[0]][py[0]] != level || last[px[4]][py[4]] > level) return;
       for (int e = 0; e < 5; ++e)
-        if (IsWater(water, px[e], py[e])) return;  // the ramp meets the shore
+        // A ramp that meets the shore, or posts that show another place.
+        if (IsWater(water, px[e], py[e]) || !OwnValues(view, px[e], py[e])) return;
       for (int e = 0; e < 5; ++e)
         if (e >= 1 && e <= 3 && last[px[e]][py[e]] != int32_t(w)) return;
       const int16_t edge = g[px[0]][py[0]], outer = g[px[4]][py[4]];

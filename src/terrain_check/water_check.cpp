@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <numeric>
 
 #include "core/numbers.h"
 #include "core/parallel.h"
@@ -12,6 +13,18 @@ namespace tessaret {
 namespace {
 
 CheckPost Post(int x, int y, int found, int expected, std::string what) { return {0, x, y, found, expected, std::move(what)}; }
+
+// Whether level-0 post (x, y) shows the Apply's values for its own place:
+// records that a later offset entry names again hold that entry's values,
+// and flat segments left alone hold the old ones.
+bool OwnValues(const TheaterView& view, int x, int y) { return view.levels[0].state[x][y] == PostState::Written; }
+
+// The note of the posts of a row passed over so.
+void NoteOtherValues(CheckResult& result, int64_t posts) {
+  if (posts)
+    result.note(IntToStr(posts) + " posts show the values of another place (records named again by a later offset "
+                "entry, or a flat segment left alone); not tested");
+}
 
 // The sea tile whose pattern holds post (x, y): the tile of its block, or,
 // for the fifth row of a pattern, the tile above.
@@ -40,10 +53,15 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const int n = view.n0, slices = WorkerThreads(threads, n, 64);
   std::vector<CheckResult> parts(slices, CheckResult("3a", "", kRowSea));
+  std::vector<int64_t> other(slices, 0);
   ForEachTask(slices, slices, [&](long long p) {
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
         if (map.posts[x][y] != WaterPost::Sea) continue;
+        if (!OwnValues(view, x, y)) {
+          ++other[p];
+          continue;
+        }
         parts[p].tested();
         const int e = g[x][y];
         if (e == 0) continue;
@@ -54,12 +72,13 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
       }
   });
   for (const CheckResult& p : parts) result.merge(p);
+  NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
 }
 
 void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  int64_t posts = 0;
+  int64_t posts = 0, other = 0;
   std::vector<std::pair<int, int>> open;
   for (const Lake& lake : map.lakes) {
     // Its water posts and their most common elevation (the lowest of equals).
@@ -67,6 +86,10 @@ void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& resul
     std::map<int, int64_t> counts;
     for (auto [a, b] : lake.waterTiles)
       ForRepairBlockPosts(a, b, view.n0, [&](int x, int y) {
+        if (!OwnValues(view, x, y)) {
+          ++other;
+          return;
+        }
         open.push_back({x, y});
         ++counts[g[x][y]];
       });
@@ -89,6 +112,7 @@ void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& resul
   }
   result.note(IntToStr(int64_t(map.lakes.size())) + " lakes; " + IntToStr(posts) +
               " posts under lake tiles with lake on all four sides");
+  NoteOtherValues(result, other);
 }
 
 void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks,
@@ -101,12 +125,12 @@ void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& r
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
         const WaterPost w = map.posts[x][y];
-        if (w == WaterPost::Land) continue;
+        if (w == WaterPost::Land || !OwnValues(view, x, y)) continue;
         const int e = g[x][y];
         bool besideLand = false;
         int lowest = e;
         ForSideNeighbours(x, y, n, [&](int px, int py) {
-          if (map.posts[px][py] != WaterPost::Land) return;
+          if (map.posts[px][py] != WaterPost::Land || !OwnValues(view, px, py)) return;
           besideLand = true;
           lowest = std::min<int>(lowest, g[px][py]);
         });
