@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 
 namespace tessaret {
 
@@ -15,6 +16,11 @@ void WaterMoves::add(int from, int to) {
   largest = std::max(largest, std::abs(from - to));
 }
 
+void WaterMoves::merge(const WaterMoves& o) {
+  posts += o.posts;
+  largest = std::max(largest, o.largest);
+}
+
 namespace {
 
 // Whether the objective passes moved post (x, y).
@@ -22,28 +28,55 @@ bool MovedByPasses(const TSrtmGrid& g, const TSrtmGrid* before, int x, int y) {
   return before && (*before)[x][y] != g[x][y];
 }
 
-void LaySea(TSrtmGrid& g, const WaterMap& map, const TSrtmGrid* before, FlatWaterMoves& out) {
-  for (int x = 0; x < map.n0; ++x)
-    for (int y = 0; y < map.n0; ++y) {
-      if (map.posts[x][y] != WaterPost::Sea || g[x][y] == 0) continue;
-      (MovedByPasses(g, before, x, y) ? out.pads : out.sea).add(g[x][y], 0);
-      g[x][y] = 0;
-    }
+// Runs part(x0, x1, moves) over bands of columns on every core, each with
+// moves of its own, and sums them up.
+template <class Part>
+void InColumnBands(int n, FlatWaterMoves& out, Part part) {
+  const int bands = WorkerThreads(0, n, 128);
+  std::vector<FlatWaterMoves> moves(bands);
+  ForEachTask(bands, bands, [&](long long p) { part(int(n * p / bands), int(n * (p + 1) / bands), moves[p]); });
+  for (const FlatWaterMoves& m : moves) {
+    out.sea.merge(m.sea);
+    out.pads.merge(m.pads);
+    out.shore.merge(m.shore);
+  }
 }
 
-// Land below 0 reached from the sea through land below 0 rises to 0.
+void LaySea(TSrtmGrid& g, const WaterMap& map, const TSrtmGrid* before, FlatWaterMoves& out) {
+  InColumnBands(map.n0, out, [&](int x0, int x1, FlatWaterMoves& moves) {
+    for (int x = x0; x < x1; ++x)
+      for (int y = 0; y < map.n0; ++y) {
+        if (map.posts[x][y] != WaterPost::Sea || g[x][y] == 0) continue;
+        (MovedByPasses(g, before, x, y) ? moves.pads : moves.sea).add(g[x][y], 0);
+        g[x][y] = 0;
+      }
+  });
+}
+
+// Land below 0 reached from the sea through land below 0 rises to 0. The
+// land below 0 beside the sea is found on every core, then walked from.
 void RaiseShore(TSrtmGrid& g, const WaterMap& map, FlatWaterMoves& out) {
   const int n = map.n0;
+  auto sinks = [&](int x, int y) { return map.posts[x][y] == WaterPost::Land && g[x][y] < 0; };
+  const int bands = WorkerThreads(0, n, 128);
+  std::vector<std::vector<std::pair<int, int>>> found(bands);
+  ForEachTask(bands, bands, [&](long long p) {
+    for (int x = int(n * p / bands); x < n * (p + 1) / bands; ++x)
+      for (int y = 0; y < n; ++y)
+        if (map.posts[x][y] == WaterPost::Sea)
+          ForSideNeighbours(x, y, n, [&](int px, int py) {
+            if (sinks(px, py)) found[p].push_back({px, py});
+          });
+  });
   std::vector<std::pair<int, int>> stack;
   auto reach = [&](int x, int y) {
-    if (map.posts[x][y] != WaterPost::Land || g[x][y] >= 0) return;
+    if (!sinks(x, y)) return;
     out.shore.add(g[x][y], 0);
     g[x][y] = 0;
     stack.push_back({x, y});
   };
-  for (int x = 0; x < n; ++x)
-    for (int y = 0; y < n; ++y)
-      if (map.posts[x][y] == WaterPost::Sea) ForSideNeighbours(x, y, n, reach);
+  for (const auto& band : found)
+    for (auto [x, y] : band) reach(x, y);
   while (!stack.empty()) {
     const auto [x, y] = stack.back();
     stack.pop_back();

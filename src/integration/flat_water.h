@@ -26,6 +26,7 @@ struct WaterMoves {
   int64_t posts = 0;
   int largest = 0;
   void add(int from, int to);
+  void merge(const WaterMoves& other);
 };
 
 struct FlatWaterMoves {

@@ -226,6 +226,16 @@ struct ObjectiveFiles {
   std::vector<uint8_t> locations, regions;
 };
 
+// A copy of a square grid, its columns copied on every core.
+TSrtmGrid CopyOfGrid(const TSrtmGrid& g) {
+  TSrtmGrid out;
+  out.resizeForOverwrite(g.width(), g.height());
+  ForSlices(g.width(), WorkerThreads(0, g.width(), 256), [&](long long x0, long long x1) {
+    std::copy(g[x0], g[x0] + (x1 - x0) * g.height(), out[x0]);
+  });
+  return out;
+}
+
 // -flatwater after the passes: the water levelled by the map of the
 // theater's tiles. `beforePasses` is the grid before the objective passes.
 void LevelWater(IntegrateContext& ctx, const TSrtmGrid& beforePasses) {
@@ -256,7 +266,7 @@ bool RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<T
   }
   const bool flatWater = repair && ctx.options.FlatWater;
   TSrtmGrid beforePasses;
-  if (flatWater) beforePasses = ctx.mesh.grid;
+  if (flatWater) beforePasses = CopyOfGrid(ctx.mesh.grid);
   ObjectivePasses passes(ctx.mesh.grid, ctx.objectives, std::move(files.locations), files.locationPath,
                          std::move(files.regions), files.regionPath, fb);
   LogAndShow(fb, "Fixing objective regions (1st pass)...");

@@ -1,5 +1,8 @@
 #include "integration/water_map.h"
 
+#include <algorithm>
+
+#include "core/parallel.h"
 #include "terrain_files/texture_list.h"
 
 namespace tessaret {
@@ -66,11 +69,20 @@ WaterMap MapWater(const TTextureGrid& textures, const std::vector<std::string>& 
   map.n0 = n0;
   ClassifyTiles(textures, list, map);
   FindLakes(map);
-  map.posts.resize(n0, n0, WaterPost::Land);
-  for (int a = 0; a < map.tiles.width(); ++a)
-    for (int b = 0; b < map.tiles.height(); ++b)
-      if (map.tiles[a][b] == WaterTile::Sea)
-        ForSeaPatternPosts(a, b, n0, [&](int x, int y) { map.posts[x][y] = WaterPost::Sea; });
+  // The sea patterns of tiles of different a lie in different columns:
+  // one band of a to a thread, each filling its columns.
+  const int n2 = map.tiles.width();
+  if (n2 == 0) map.posts.resize(n0, n0, WaterPost::Land);
+  else map.posts.resizeForOverwrite(n0, n0);
+  ForSlices(n2, WorkerThreads(0, n2, 32), [&](long long a0, long long a1) {
+    const int x0 = a0 == 0 ? 0 : int(std::min<long long>(n0, 4 * a0 + 1));
+    const int x1 = a1 == n2 ? n0 : int(std::min<long long>(n0, 4 * a1 + 1));
+    for (int x = x0; x < x1; ++x) std::fill(map.posts[x], map.posts[x] + n0, WaterPost::Land);
+    for (int a = int(a0); a < a1; ++a)
+      for (int b = 0; b < map.tiles.height(); ++b)
+        if (map.tiles[a][b] == WaterTile::Sea)
+          ForSeaPatternPosts(a, b, n0, [&](int x, int y) { map.posts[x][y] = WaterPost::Sea; });
+  });
   for (const Lake& lake : map.lakes)
     for (auto [a, b] : lake.waterTiles)
       ForRepairBlockPosts(a, b, n0, [&](int x, int y) { map.posts[x][y] = WaterPost::Lake; });
