@@ -1,6 +1,7 @@
 #include "integration/flat_water.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -98,17 +99,31 @@ int LakeLevel(const TSrtmGrid& g, const WaterMap& map, const Lake& lake) {
   return land != INT_MAX ? land : water;
 }
 
+// Each lake writes only its own water posts and reads only land beside
+// them, so the lakes are levelled side by side.
 void LevelLakes(TSrtmGrid& g, const WaterMap& map, const TSrtmGrid* before, FlatWaterMoves& out) {
-  for (const Lake& lake : map.lakes) {
-    if (lake.waterTiles.empty()) continue;
-    ++out.lakeCount;
-    const int level = LakeLevel(g, map, lake);
-    for (auto [a, b] : lake.waterTiles)
-      ForRepairBlockPosts(a, b, map.n0, [&](int x, int y) {
-        if (g[x][y] == level) return;
-        (MovedByPasses(g, before, x, y) ? out.pads : out.lakes).add(g[x][y], level);
-        g[x][y] = int16_t(level);
-      });
+  const long long lakes = (long long)map.lakes.size();
+  const int threads = WorkerThreads(0, lakes, 1);
+  std::vector<FlatWaterMoves> moves(threads);
+  std::atomic<int> next{0};
+  ForEachTask(threads, threads, [&](long long t) {
+    for (long long i; (i = next.fetch_add(1)) < lakes;) {
+      const Lake& lake = map.lakes[std::size_t(i)];
+      if (lake.waterTiles.empty()) continue;
+      ++moves[t].lakeCount;
+      const int level = LakeLevel(g, map, lake);
+      for (auto [a, b] : lake.waterTiles)
+        ForRepairBlockPosts(a, b, map.n0, [&](int x, int y) {
+          if (g[x][y] == level) return;
+          (MovedByPasses(g, before, x, y) ? moves[t].pads : moves[t].lakes).add(g[x][y], level);
+          g[x][y] = int16_t(level);
+        });
+    }
+  });
+  for (const FlatWaterMoves& m : moves) {
+    out.lakes.merge(m.lakes);
+    out.pads.merge(m.pads);
+    out.lakeCount += m.lakeCount;
   }
 }
 

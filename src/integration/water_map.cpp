@@ -83,9 +83,11 @@ WaterMap MapWater(const TTextureGrid& textures, const std::vector<std::string>& 
         if (map.tiles[a][b] == WaterTile::Sea)
           ForSeaPatternPosts(a, b, n0, [&](int x, int y) { map.posts[x][y] = WaterPost::Sea; });
   });
-  for (const Lake& lake : map.lakes)
-    for (auto [a, b] : lake.waterTiles)
+  // Lakes have posts of their own.
+  ForEachTask((long long)map.lakes.size(), WorkerThreads(0, (long long)map.lakes.size(), 1), [&](long long i) {
+    for (auto [a, b] : map.lakes[std::size_t(i)].waterTiles)
       ForRepairBlockPosts(a, b, n0, [&](int x, int y) { map.posts[x][y] = WaterPost::Lake; });
+  });
   return map;
 }
 
