@@ -429,27 +429,28 @@ void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater,
 
 // WriteLevels, with a failure before the first rename (a full disk, a
 // backup that cannot be made) reported as what it is: no level file changed.
-void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
+// `previousRecord`, the record of switches taken away meanwhile, is then put
+// back; after a failure between the renames, which the next start
+// completes, there is none.
+void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0,
+                             const std::optional<std::string>& previousRecord) {
+  auto putBack = [&] {
+    if (!previousRecord) return;
+    try {
+      WriteApplyRecordText(ctx.paths.native(ctx.paths.TerrainDir), *previousRecord);
+    } catch (const FileError& e) {
+      ctx.fb.log(ErrorReport(e));
+    }
+  };
   try {
     WriteLevels(ctx, theater, n0);
   } catch (const CommitInterrupted& e) {
     StopRun(ctx.fb, ErrorReport(e));
   } catch (const FileError& e) {
+    putBack();
     StopRun(ctx.fb, ErrorReport(e) + " " + Unchanged(ctx));
-  }
-}
-
-// The switches of the Apply, beside the level files it wrote. A record that
-// cannot be written is removed, so that none tells of an older Apply.
-void RecordApply(IntegrateContext& ctx, const ApplyRecord& record) {
-  const fs::path dir = ctx.paths.native(ctx.paths.TerrainDir);
-  try {
-    WriteApplyRecord(dir, record);
-  } catch (const FileError&) {
-    try {
-      RemoveApplyRecord(dir);
-    } catch (const FileError&) {
-    }
+  } catch (...) {
+    putBack();
     throw;
   }
 }
@@ -730,8 +731,11 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
     fb.log("-flatwater needs -texfix and the objective files, which repair the terrain by its tiles; the water is "
            "left as the repair rules leave it");
 
-  WriteLevelsAllOrNothing(ctx, theater, n0);
-  RecordApply(ctx, {ctx.options.TexFix, flatWater, ctx.options.skipFlatSegments});
+  // A run stopped while the levels change leaves no record of switches
+  // that may not be theirs; levels that stay as they were keep theirs.
+  const fs::path terrainDir = paths.native(paths.TerrainDir);
+  WriteLevelsAllOrNothing(ctx, theater, n0, TakeApplyRecord(terrainDir));
+  WriteApplyRecord(terrainDir, {ctx.options.TexFix, flatWater, ctx.options.skipFlatSegments});
   fb.stagePosition(0);
   Show(fb, "Finishing...");
   fb.overallStep();

@@ -61,8 +61,11 @@ void RemoveApplyRecord(const std::filesystem::path& terrainDir) {
   if (::unlink(p.c_str()) != 0 && errno != ENOENT) throw FileError("delete", p.string(), std::strerror(errno));
 }
 
-std::optional<ApplyRecord> ReadApplyRecord(const std::filesystem::path& terrainDir) {
-  const std::filesystem::path p = terrainDir / kApplyRecordFile;
+namespace {
+
+// The record file's text; nullopt when there is none. FileError as
+// ReadApplyRecord for one that is no regular file or too large.
+std::optional<std::string> ReadRecordText(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -86,7 +89,31 @@ std::optional<ApplyRecord> ReadApplyRecord(const std::filesystem::path& terrainD
     got += std::size_t(r);
   }
   text.resize(got);
-  return ParseApplyRecord(text, p.string());
+  return text;
+}
+
+}  // namespace
+
+std::optional<ApplyRecord> ReadApplyRecord(const std::filesystem::path& terrainDir) {
+  const std::filesystem::path p = terrainDir / kApplyRecordFile;
+  const std::optional<std::string> text = ReadRecordText(p);
+  if (!text) return std::nullopt;
+  return ParseApplyRecord(*text, p.string());
+}
+
+std::optional<std::string> TakeApplyRecord(const std::filesystem::path& terrainDir) {
+  const std::filesystem::path p = terrainDir / kApplyRecordFile;
+  try {
+    std::optional<std::string> text = ReadRecordText(p);
+    if (text) RemoveApplyRecord(terrainDir);
+    return text;
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
+void WriteApplyRecordText(const std::filesystem::path& terrainDir, const std::string& text) {
+  WriteFileAtomic(terrainDir / kApplyRecordFile, text);
 }
 
 }  // namespace tessaret

@@ -31,6 +31,12 @@ ApplyRecord ParseApplyRecord(const std::string& text, const std::string& shownPa
 void WriteApplyRecord(const std::filesystem::path& terrainDir, const ApplyRecord& record);
 // Removes the record of `terrainDir`, if there is one.
 void RemoveApplyRecord(const std::filesystem::path& terrainDir);
+// Takes the record of `terrainDir` away while its levels change, giving its
+// text to put back with WriteApplyRecordText if they stay as they were.
+// nullopt when there is none; a name that is no regular file, or one that
+// cannot be read or removed, is left where it is (nullopt too).
+std::optional<std::string> TakeApplyRecord(const std::filesystem::path& terrainDir);
+void WriteApplyRecordText(const std::filesystem::path& terrainDir, const std::string& text);
 // The record of `terrainDir`; nullopt when there is none. FileError when it
 // is no regular file, is larger than kApplyRecordMaxBytes, cannot be read or
 // does not parse.
