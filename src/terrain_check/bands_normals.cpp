@@ -22,8 +22,8 @@ bool ExpectedNormal(const KnownGrid& g, const NormalLookup& lookup, int x, int y
     out = PostNormal{};
     return true;
   }
-  if (!g.known[x][y + 1] || !g.known[x][y - 1] || !g.known[x - 1][y] || !g.known[x + 1][y]) return false;
-  out = lookup(g.value[x][y + 1] - g.value[x][y - 1], g.value[x - 1][y] - g.value[x + 1][y]);
+  if (!g.known(x, y + 1) || !g.known(x, y - 1) || !g.known(x - 1, y) || !g.known(x + 1, y)) return false;
+  out = lookup(g.value(x, y + 1) - g.value(x, y - 1), g.value(x - 1, y) - g.value(x + 1, y));
   return true;
 }
 

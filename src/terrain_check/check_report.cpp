@@ -118,7 +118,7 @@ void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, c
   const KnownGrid& g = view.known[0];
   auto elevation = [&](int col, int row) {
     const int x = col * scale, y = n0 - 1 - row * scale;
-    return int(g.known[x][y] ? g.value[x][y] : view.levels[0].elevation[x][y]);
+    return int(g.known(x, y) ? g.value(x, y) : view.levels[0].elevation[x][y]);
   };
   int lowest = INT32_MAX, highest = INT32_MIN;
   for (int c = 0; c < w; ++c)

@@ -68,9 +68,9 @@ CheckResult CheckLevelsAgree(const TheaterView& view, CheckMarks& marks, int thr
       const int x0 = int(v.n * p / slices), x1 = int(v.n * (p + 1) / slices);
       for (int x = x0; x < x1; ++x)
         for (int y = 0; y < v.n; ++y) {
-          if (v.state[x][y] != PostState::Written || !above.known[2 * x][2 * y]) continue;
+          if (v.state[x][y] != PostState::Written || !above.known(2 * x, 2 * y)) continue;
           parts[p].tested();
-          const int found = v.elevation[x][y], expected = above.value[2 * x][2 * y];
+          const int found = v.elevation[x][y], expected = above.value(2 * x, 2 * y);
           if (found == expected) continue;
           parts[p].fail({k, x, y, found, expected,
                          "elevation " + IntToStr(found) + ", " + LevelName(k - 1) + " post " + IntToStr(2 * x) + "," +

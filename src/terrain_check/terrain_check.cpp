@@ -63,7 +63,7 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     options.skipFlatSegments = options.skipFlatSegments || record->ignoreSharedSegments;
   }
   fb.status("Checking the installed terrain: reading the levels...");
-  const TheaterView view = ReadTheaterView(paths, options.skipFlatSegments, options.threads);
+  TheaterView view = ReadTheaterView(paths, options.skipFlatSegments, options.threads);
   CheckMarks marks(view.n0, CheckMapScale(view.n0));
   TerrainCheckReport report;
 
@@ -72,6 +72,12 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
   BandsAndNormals bn = CheckBandsAndNormals(view, marks, options.threads);
   report.results.push_back(std::move(bn.bands));
   report.results.push_back(std::move(bn.normals));
+  // Band codes and normal bytes are read by no other check.
+  for (LevelView& level : view.levels) {
+    level.band.release();
+    level.azimuth.release();
+    level.slope.release();
+  }
 
   fb.status("Checking the installed terrain: water and objectives...");
   std::string noList;

@@ -28,6 +28,11 @@ class ViewGrid {
   bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < n_ && y < n_; }
   T* operator[](std::size_t x) { return data_.get() + x * std::size_t(n_); }
   const T* operator[](std::size_t x) const { return data_.get() + x * std::size_t(n_); }
+  // Gives the storage back once no check reads it any more.
+  void release() {
+    n_ = 0;
+    data_.reset();
+  }
 
  private:
   int n_ = 0;
@@ -53,19 +58,55 @@ struct LevelView {
   int64_t leftAloneSegments = 0;  // flat segments not tested (with -ignoresharedsegments)
 };
 
+struct LevelView;
+
 // The elevations of a level's grid as far as the files tell them: the
 // level's own written posts, else the finer level's post at twice the
-// coordinates (the halving), where that is known.
-struct KnownGrid {
-  ViewGrid<int16_t> value;  // 0 where not known
-  ViewGrid<uint8_t> known;
+// coordinates (the halving), where that is known. Level 0 has no finer
+// level: its known posts are its written ones, read from the level itself.
+class KnownGrid {
+ public:
+  void viewLevel(const LevelView* level) { level0_ = level; }
+  void allocate(int n) {
+    value_.allocate(n);
+    known_.allocate(n);
+  }
+  void set(int x, int y, bool known, int16_t value) {
+    known_[x][y] = known;
+    value_[x][y] = known ? value : 0;
+  }
+  inline bool known(int x, int y) const;
+  inline int16_t value(int x, int y) const;  // 0 where not known
+
+ private:
+  const LevelView* level0_ = nullptr;
+  ViewGrid<int16_t> value_;
+  ViewGrid<uint8_t> known_;
 };
+
+inline bool KnownGrid::known(int x, int y) const {
+  return level0_ ? level0_->state[x][y] == PostState::Written : known_[x][y] != 0;
+}
+inline int16_t KnownGrid::value(int x, int y) const {
+  return level0_ ? (known(x, y) ? level0_->elevation[x][y] : int16_t(0)) : value_[x][y];
+}
 
 struct TheaterView {
   int n0 = 0;
   std::array<LevelView, kLevelCount> levels;
-  std::array<KnownGrid, kLevelCount> known;
+  std::array<KnownGrid, kLevelCount> known;  // known[0] reads levels[0]
   TTextureGrid textures;  // level-2 texture ids, grid order
+
+  TheaterView() = default;
+  TheaterView(TheaterView&& o) noexcept { *this = std::move(o); }
+  TheaterView& operator=(TheaterView&& o) noexcept {
+    n0 = o.n0;
+    levels = std::move(o.levels);
+    known = std::move(o.known);
+    textures = std::move(o.textures);
+    known[0].viewLevel(&levels[0]);
+    return *this;
+  }
 };
 
 // Reads the twelve files below TerrainDir. N0 comes from the level-0 offset
