@@ -30,16 +30,39 @@ struct Write {
   const char* pass = "";
 };
 
+// Which write was the last at each post, as the write's number + 1 (0:
+// none), in 16 bits a post when the passes can make no more writes than
+// that holds, else in 32.
+class LastWrites {
+ public:
+  LastWrites(int n, uint64_t mostWrites) {
+    if (mostWrites < UINT16_MAX) Clear(narrow_, n);
+    else Clear(wide_, n);
+  }
+  void set(int x, int y, int32_t w) {
+    if (narrow_.width()) narrow_[x][y] = uint16_t(w + 1);
+    else wide_[x][y] = uint32_t(w + 1);
+  }
+  int32_t at(int x, int y) const { return int32_t(narrow_.width() ? narrow_[x][y] : wide_[x][y]) - 1; }
+
+ private:
+  template <class T>
+  static void Clear(ViewGrid<T>& g, int n) {
+    g.allocate(n);
+    ForSlices(n, 0, [&](long long x0, long long x1) { std::fill(g[x0], g[x0] + (x1 - x0) * n, T(0)); });
+  }
+  ViewGrid<uint16_t> narrow_;
+  ViewGrid<uint32_t> wide_;
+};
+
 class PassReplay {
  public:
-  PassReplay(const ObjectiveClassData& classes, int n) : classes_(classes), n_(n) {
-    last_.allocate(n);
-    ForSlices(n, 0, [&](long long x0, long long x1) {
-      std::fill(last_[x0], last_[x0] + (x1 - x0) * n, kUntouched);
-    });
-  }
+  // `mostWrites`: as many writes as the passes can make at most.
+  PassReplay(const ObjectiveClassData& classes, int n, uint64_t mostWrites)
+      : classes_(classes), n_(n), last_(n, mostWrites) {}
 
-  const ViewGrid<int32_t>& last() const { return last_; }
+  // The write that was the last at post (x, y), or kUntouched.
+  int32_t last(int x, int y) const { return last_.at(x, y); }
   const std::vector<Write>& writes() const { return writes_; }
 
   // SettleObjective: the footprint levelled where strictly inside the grid,
@@ -55,7 +78,7 @@ class PassReplay {
     const int ramp = add({WriteKind::Ramp, r, classField, f, airbase, pass});
     for (int x = f.xStart - 3; x <= f.xEnd + 3; ++x)
       for (int y = f.yStart - 3; y <= f.yEnd + 3; ++y)
-        if (x < f.xStart || x > f.xEnd || y < f.yStart || y > f.yEnd) last_[x][y] = ramp;
+        if (x < f.xStart || x > f.xEnd || y < f.yStart || y > f.yEnd) last_.set(x, y, ramp);
   }
   // SettleRegion: the inner footprint of each objective.
   void settleRegion(const std::vector<ObjectiveRecord>& region) {
@@ -68,7 +91,7 @@ class PassReplay {
   }
   void sea(int x, int y) {
     if (seaWrite_ < 0) seaWrite_ = add({WriteKind::Sea, {}, 0, {}, false, "second repair pass"});
-    last_[x][y] = seaWrite_;
+    last_.set(x, y, seaWrite_);
   }
 
  private:
@@ -78,12 +101,12 @@ class PassReplay {
   }
   void paint(int x0, int x1, int y0, int y1, int lo, int32_t w) {
     for (int x = std::max(x0, lo); x <= std::min(x1, n_ - 1); ++x)
-      for (int y = std::max(y0, lo); y <= std::min(y1, n_ - 1); ++y) last_[x][y] = w;
+      for (int y = std::max(y0, lo); y <= std::min(y1, n_ - 1); ++y) last_.set(x, y, w);
   }
 
   const ObjectiveClassData& classes_;
   int n_;
-  ViewGrid<int32_t> last_;
+  LastWrites last_;
   std::vector<Write> writes_;
   int seaWrite_ = -1;
 };
@@ -177,7 +200,6 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, const Wa
                      CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  const ViewGrid<int32_t>& last = replay.last();
   int64_t footprints = 0;
   std::vector<std::pair<int, int>> posts;
   for (std::size_t w = 0; w < replay.writes().size(); ++w) {
@@ -189,7 +211,7 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, const Wa
     posts.clear();
     for (int x = std::max(f.xStart + inset, 1); x <= std::min(f.xEnd - inset, view.n0 - 1); ++x)
       for (int y = std::max(f.yStart + inset, 1); y <= std::min(f.yEnd - inset, view.n0 - 1); ++y)
-        if (last[x][y] == int32_t(w) && !IsWater(water, x, y) && OwnValues(view, x, y)) posts.push_back({x, y});
+        if (replay.last(x, y) == int32_t(w) && !IsWater(water, x, y) && OwnValues(view, x, y)) posts.push_back({x, y});
     if (posts.empty()) continue;
     ++footprints;
     std::map<int, int64_t> counts;
@@ -228,7 +250,6 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const 
                        CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  const ViewGrid<int32_t>& last = replay.last();
   int64_t lines = 0;
   const auto& writes = replay.writes();
   for (std::size_t w = 0; w < writes.size(); ++w) {
@@ -239,12 +260,12 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const 
     auto line = [&](int ex, int ey, int dx, int dy) {
       int px[5], py[5];
       for (int e = 0; e < 5; ++e) px[e] = ex + e * dx, py[e] = ey + e * dy;
-      if (last[px[0]][py[0]] != level || last[px[4]][py[4]] > level) return;
+      if (replay.last(px[0], py[0]) != level || replay.last(px[4], py[4]) > level) return;
       for (int e = 0; e < 5; ++e)
         // A ramp that meets the shore, or posts that show another place.
         if (IsWater(water, px[e], py[e]) || !OwnValues(view, px[e], py[e])) return;
       for (int e = 0; e < 5; ++e)
-        if (e >= 1 && e <= 3 && last[px[e]][py[e]] != int32_t(w)) return;
+        if (e >= 1 && e <= 3 && replay.last(px[e], py[e]) != int32_t(w)) return;
       const int16_t edge = g[px[0]][py[0]], outer = g[px[4]][py[4]];
       int rule[5] = {edge, RuleRampValue(edge, outer, 1), RuleRampValue(edge, outer, 2), RuleRampValue(edge, outer, 3), outer};
       int limit = 0;
@@ -281,7 +302,10 @@ ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& 
                                 const std::vector<std::string>& textureList, bool seaRepair, const WaterMap* water,
                                 CheckMarks& marks) {
   ObjectiveChecks out{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
-  PassReplay replay(inputs.classes, view.n0);
+  // Each region record is settled by at most two passes, one of them with
+  // ramps; each location record by one; the sea pass is one write more.
+  const uint64_t records = inputs.locations.size() / kObjectiveRecordSize, regionRecords = inputs.regions.size() / kObjectiveRecordSize;
+  PassReplay replay(inputs.classes, view.n0, 2 * records + 3 * regionRecords + 2);
   ReplayPasses(replay, inputs, view, textureList, seaRepair);
   CheckFootprints(view, replay, water, out.footprints, marks);
   CheckAirbaseRamps(view, replay, water, out.ramps, marks);

@@ -164,21 +164,6 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
   v.leftAloneSegments = leftAlone;
 }
 
-void BuildKnown(TheaterView& view, int k, int threads) {
-  const LevelView& v = view.levels[k];
-  KnownGrid& g = view.known[k];
-  if (k == 0) return g.viewLevel(&view.levels[0]);
-  const KnownGrid& finer = view.known[k - 1];
-  g.allocate(v.n);
-  ForSlices(v.n, threads, [&](long long x0, long long x1) {
-    for (int x = int(x0); x < x1; ++x)
-      for (int y = 0; y < v.n; ++y) {
-        if (v.state[x][y] == PostState::Written) g.set(x, y, true, v.elevation[x][y]);
-        else g.set(x, y, finer.known(2 * x, 2 * y), finer.value(2 * x, 2 * y));
-      }
-  });
-}
-
 }  // namespace
 
 TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads) {
@@ -188,7 +173,6 @@ TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threa
   for (int k = 0; k < kLevelCount; ++k) {
     view.levels[k].level = k;
     ReadLevel(view.levels[k], paths, view.n0, skipFlatSegments, threads, k == 2 ? &view.textures : nullptr);
-    BuildKnown(view, k, threads);
   }
   return view;
 }

@@ -62,50 +62,50 @@ struct LevelView;
 
 // The elevations of a level's grid as far as the files tell them: the
 // level's own written posts, else the finer level's post at twice the
-// coordinates (the halving), where that is known. Level 0 has no finer
-// level: its known posts are its written ones, read from the level itself.
+// coordinates (the halving), where that is known. Read from the levels
+// themselves, so it holds nothing of its own.
 class KnownGrid {
  public:
-  void viewLevel(const LevelView* level) { level0_ = level; }
-  void allocate(int n) {
-    value_.allocate(n);
-    known_.allocate(n);
-  }
-  void set(int x, int y, bool known, int16_t value) {
-    known_[x][y] = known;
-    value_[x][y] = known ? value : 0;
+  // `finer`: the known grid of the level above, null for level 0.
+  void view(const LevelView* level, const KnownGrid* finer) {
+    level_ = level;
+    finer_ = finer;
   }
   inline bool known(int x, int y) const;
   inline int16_t value(int x, int y) const;  // 0 where not known
 
  private:
-  const LevelView* level0_ = nullptr;
-  ViewGrid<int16_t> value_;
-  ViewGrid<uint8_t> known_;
+  const LevelView* level_ = nullptr;
+  const KnownGrid* finer_ = nullptr;
 };
 
 inline bool KnownGrid::known(int x, int y) const {
-  return level0_ ? level0_->state[x][y] == PostState::Written : known_[x][y] != 0;
+  return level_->state[x][y] == PostState::Written || (finer_ && finer_->known(2 * x, 2 * y));
 }
 inline int16_t KnownGrid::value(int x, int y) const {
-  return level0_ ? (known(x, y) ? level0_->elevation[x][y] : int16_t(0)) : value_[x][y];
+  if (level_->state[x][y] == PostState::Written) return level_->elevation[x][y];
+  return finer_ ? finer_->value(2 * x, 2 * y) : int16_t(0);
 }
 
 struct TheaterView {
   int n0 = 0;
   std::array<LevelView, kLevelCount> levels;
-  std::array<KnownGrid, kLevelCount> known;  // known[0] reads levels[0]
+  std::array<KnownGrid, kLevelCount> known;  // known[k] reads levels[0 … k]
   TTextureGrid textures;  // level-2 texture ids, grid order
 
-  TheaterView() = default;
+  TheaterView() { linkKnown(); }
   TheaterView(TheaterView&& o) noexcept { *this = std::move(o); }
   TheaterView& operator=(TheaterView&& o) noexcept {
     n0 = o.n0;
     levels = std::move(o.levels);
-    known = std::move(o.known);
     textures = std::move(o.textures);
-    known[0].viewLevel(&levels[0]);
+    linkKnown();
     return *this;
+  }
+
+ private:
+  void linkKnown() {
+    for (int k = 0; k < kLevelCount; ++k) known[k].view(&levels[k], k ? &known[k - 1] : nullptr);
   }
 };
 
