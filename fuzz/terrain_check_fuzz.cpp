@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const WaterMap water = MapWater(view.textures, list, view.n0);
   fuzz::Expect([&] { CheckWater(view, water, list, marks, 1); });
   fuzz::Expect([&] { CheckObjectives(view, objectives, list, true, nullptr, marks); });
-  fuzz::Expect([&] { CheckObjectives(view, objectives, list, true, &water, marks); });
+  const WaterPostBits waterPosts(water);
+  fuzz::Expect([&] { CheckObjectives(view, objectives, list, true, &waterPosts, marks); });
   return 0;
 }

@@ -58,21 +58,25 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
 
 }  // namespace
 
-BandsAndNormals CheckBandsAndNormals(const TheaterView& view, CheckMarks& marks, int threads) {
-  BandsAndNormals out{{"2a", "Band codes", kRowBands}, {"2b", "Normals", kRowNormals}};
-  for (int k = 0; k < kLevelCount; ++k) {
-    const int n = view.levels[k].n;
-    const NormalLookup lookup(n);
-    const int slices = WorkerThreads(threads, n, 64);
-    std::vector<Part> parts(slices);
-    ForEachTask(slices, slices, [&](long long p) {
-      CheckLevel(view, k, int(n * p / slices), int(n * (p + 1) / slices), lookup, parts[p], marks);
-    });
-    for (const Part& p : parts) {
-      out.bands.merge(p.bands);
-      out.normals.merge(p.normals);
-    }
+BandsAndNormals NewBandsAndNormals() { return {{"2a", "Band codes", kRowBands}, {"2b", "Normals", kRowNormals}}; }
+
+void CheckLevelBandsAndNormals(const TheaterView& view, int k, BandsAndNormals& out, CheckMarks& marks, int threads) {
+  const int n = view.levels[k].n;
+  const NormalLookup lookup(n);
+  const int slices = WorkerThreads(threads, n, 64);
+  std::vector<Part> parts(slices);
+  ForEachTask(slices, slices, [&](long long p) {
+    CheckLevel(view, k, int(n * p / slices), int(n * (p + 1) / slices), lookup, parts[p], marks);
+  });
+  for (const Part& p : parts) {
+    out.bands.merge(p.bands);
+    out.normals.merge(p.normals);
   }
+}
+
+BandsAndNormals CheckBandsAndNormals(const TheaterView& view, CheckMarks& marks, int threads) {
+  BandsAndNormals out = NewBandsAndNormals();
+  for (int k = 0; k < kLevelCount; ++k) CheckLevelBandsAndNormals(view, k, out, marks, threads);
   return out;
 }
 

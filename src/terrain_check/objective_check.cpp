@@ -13,6 +13,15 @@
 
 namespace tessaret {
 
+WaterPostBits::WaterPostBits(const WaterMap& map) : n_(map.n0), bits_(std::size_t(map.n0) * std::size_t(map.n0)) {
+  // A column is a whole number of 64-bit words (n0 is a multiple of 512),
+  // so threads that take whole columns share no word.
+  ForSlices(n_, WorkerThreads(0, n_, 256), [&](long long x0, long long x1) {
+    for (int x = int(x0); x < x1; ++x)
+      for (int y = 0; y < n_; ++y) bits_[std::size_t(x) * n_ + y] = map.posts[x][y] != WaterPost::Land;
+  });
+}
+
 namespace {
 
 constexpr int32_t kUntouched = -1;
@@ -188,7 +197,7 @@ std::string Describe(const Write& w) {
 
 // Posts that -flatwater gives back to the water are no part of a footprint
 // or ramp; `water` is null when the water was not levelled.
-bool IsWater(const WaterMap* water, int x, int y) { return water && water->posts[x][y] != WaterPost::Land; }
+bool IsWater(const WaterPostBits* water, int x, int y) { return water && (*water)(x, y); }
 
 // Whether level-0 post (x, y) shows the Apply's values for its own place
 // (not the records of a later offset entry, nor a flat segment left alone).
@@ -196,7 +205,7 @@ bool OwnValues(const TheaterView& view, int x, int y) { return view.levels[0].st
 
 // Every footprint holds one elevation on land where its levelling was the
 // last write.
-void CheckFootprints(const TheaterView& view, const PassReplay& replay, const WaterMap* water, CheckResult& result,
+void CheckFootprints(const TheaterView& view, const PassReplay& replay, const WaterPostBits* water, CheckResult& result,
                      CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
@@ -246,7 +255,7 @@ int RuleRampValue(int16_t edge, int16_t outer, int e) {
 // Ramps of airbases: along each line from the footprint's edge post over
 // the three ramp posts to the post four steps out, no step may be steeper
 // than the steepest step of the rule's own line between the same two ends.
-void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const WaterMap* water, CheckResult& result,
+void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const WaterPostBits* water, CheckResult& result,
                        CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
@@ -299,7 +308,7 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const 
 }  // namespace
 
 ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, const WaterMap* water,
+                                const std::vector<std::string>& textureList, bool seaRepair, const WaterPostBits* water,
                                 CheckMarks& marks) {
   ObjectiveChecks out{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
   // Each region record is settled by at most two passes, one of them with

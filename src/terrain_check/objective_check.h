@@ -17,6 +17,18 @@
 
 namespace tessaret {
 
+// The water posts of a map, one bit a post: what the objective check needs
+// of it, held while the map itself is given back.
+class WaterPostBits {
+ public:
+  explicit WaterPostBits(const WaterMap& map);
+  bool operator()(int x, int y) const { return bits_[std::size_t(x) * n_ + y]; }
+
+ private:
+  int n_;
+  std::vector<bool> bits_;
+};
+
 struct ObjectiveChecks {
   CheckResult footprints, ramps;
 };
@@ -34,7 +46,7 @@ struct ObjectiveInputs {
 // FileError for an objective file that the passes could not read either (an
 // empty location file, a record cut short).
 ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, const WaterMap* water,
-                                CheckMarks& marks);
+                                const std::vector<std::string>& textureList, bool seaRepair,
+                                const WaterPostBits* water, CheckMarks& marks);
 
 }  // namespace tessaret

@@ -62,31 +62,37 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     options.flatWater = options.flatWater || record->flatWater;
     options.skipFlatSegments = options.skipFlatSegments || record->ignoreSharedSegments;
   }
-  fb.status("Checking the installed terrain: reading the levels...");
-  TheaterView view = ReadTheaterView(paths, options.skipFlatSegments, options.threads);
-  CheckMarks marks(view.n0, CheckMapScale(view.n0));
-  TerrainCheckReport report;
-
-  fb.status("Checking the installed terrain: levels, band codes and normals...");
-  report.results.push_back(CheckLevelsAgree(view, marks, options.threads));
-  BandsAndNormals bn = CheckBandsAndNormals(view, marks, options.threads);
-  report.results.push_back(std::move(bn.bands));
-  report.results.push_back(std::move(bn.normals));
-  // Band codes and normal bytes are read by no other check.
-  for (LevelView& level : view.levels) {
+  fb.status("Checking the installed terrain: reading the levels, band codes and normals...");
+  CheckMarks marks;
+  BandsAndNormals bn = NewBandsAndNormals();
+  // Each level's band codes and normals as soon as it is read; they are read
+  // by no other check, so their bytes are given back at once.
+  TheaterView view = ReadTheaterView(paths, options.skipFlatSegments, options.threads, [&](TheaterView& v, int k) {
+    if (k == 0) marks = CheckMarks(v.n0, CheckMapScale(v.n0));
+    CheckLevelBandsAndNormals(v, k, bn, marks, options.threads);
+    LevelView& level = v.levels[k];
     level.band.release();
     level.azimuth.release();
     level.slope.release();
-  }
+  });
+  TerrainCheckReport report;
+
+  fb.status("Checking the installed terrain: levels...");
+  report.results.push_back(CheckLevelsAgree(view, marks, options.threads));
+  report.results.push_back(std::move(bn.bands));
+  report.results.push_back(std::move(bn.normals));
 
   fb.status("Checking the installed terrain: water and objectives...");
   std::string noList;
   const std::vector<std::string> list = TextureListOf(paths, noList);
   std::optional<WaterMap> water;
+  std::optional<WaterPostBits> waterPosts;  // where -flatwater laid the water
   if (noList.empty()) water = MapWater(view.textures, list, view.n0);
   if (water) {
     WaterChecks checks = CheckWater(view, *water, list, marks, options.threads);
     for (CheckResult* r : {&checks.sea, &checks.lakes, &checks.aboveLand}) report.results.push_back(std::move(*r));
+    if (options.flatWater) waterPosts.emplace(*water);
+    water.reset();
   } else {
     report.results.emplace_back("3a", "Sea at 0", kRowSea);
     report.results.emplace_back("3b", "Lakes flat", kRowLakes);
@@ -104,7 +110,7 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     inputs.locationPath = paths.shown(xy);
     inputs.regionPath = paths.shown(regions);
     ObjectiveChecks objectives = CheckObjectives(view, inputs, list, options.texFix && noList.empty(),
-                                                 options.flatWater && water ? &*water : nullptr, marks);
+                                                 waterPosts ? &*waterPosts : nullptr, marks);
     report.results.push_back(std::move(objectives.footprints));
     report.results.push_back(std::move(objectives.ramps));
   } else {
@@ -113,7 +119,6 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     report.results.back().note("no objective files: the Apply settles no objective");
   }
 
-  water.reset();
   // The water and objective rows promise what -flatwater does.
   for (CheckResult& r : report.results) r.judge(r.row() < kRowSea || options.flatWater);
 

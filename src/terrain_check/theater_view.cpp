@@ -142,8 +142,10 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
       const uint8_t* segment = buffer.data();
       const bool flat = skipFlat && IsFlatSegment(segment + kElevationField);
       bool isShared = false;
-      for (int t = 0; t < kSegmentSide; ++t)
-        for (int o = 0; o < kSegmentSide; ++o) {
+      // Down each column of the segment, so that the grids are written in
+      // the order they are laid out.
+      for (int o = 0; o < kSegmentSide; ++o)
+        for (int t = 0; t < kSegmentSide; ++t) {
           const int j = kSegmentSide * t + o;
           const int x = kSegmentSide * int(s) + o, y = v.n - 1 - (kSegmentSide * w + t);
           const uint8_t* record = segment + kPostRecordSize * j;
@@ -166,13 +168,15 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
 
 }  // namespace
 
-TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads) {
+TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads,
+                            const std::function<void(TheaterView&, int)>& afterLevel) {
   TheaterView view;
   const std::string o0 = paths.TerrainDir + "THEATER.O0";
   view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0)), paths.shown(o0));
   for (int k = 0; k < kLevelCount; ++k) {
     view.levels[k].level = k;
     ReadLevel(view.levels[k], paths, view.n0, skipFlatSegments, threads, k == 2 ? &view.textures : nullptr);
+    if (afterLevel) afterLevel(view, k);
   }
   return view;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,16 +76,19 @@ class KnownGrid {
   inline int16_t value(int x, int y) const;  // 0 where not known
 
  private:
+  // The posts the level itself does not hold: those of the finer level.
+  bool knownAbove(int x, int y) const { return finer_ && finer_->known(2 * x, 2 * y); }
+  int16_t valueAbove(int x, int y) const { return finer_ ? finer_->value(2 * x, 2 * y) : int16_t(0); }
+
   const LevelView* level_ = nullptr;
   const KnownGrid* finer_ = nullptr;
 };
 
 inline bool KnownGrid::known(int x, int y) const {
-  return level_->state[x][y] == PostState::Written || (finer_ && finer_->known(2 * x, 2 * y));
+  return level_->state[x][y] == PostState::Written || knownAbove(x, y);
 }
 inline int16_t KnownGrid::value(int x, int y) const {
-  if (level_->state[x][y] == PostState::Written) return level_->elevation[x][y];
-  return finer_ ? finer_->value(2 * x, 2 * y) : int16_t(0);
+  return level_->state[x][y] == PostState::Written ? level_->elevation[x][y] : valueAbove(x, y);
 }
 
 struct TheaterView {
@@ -115,7 +119,9 @@ struct TheaterView {
 // must name whole records inside its level file: FileError otherwise, naming
 // the file and the value. With `skipFlatSegments` the flat segments count as
 // left alone. Spread over `threads` threads (0: every core).
-TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads = 0);
+// `afterLevel(view, k)`, when given, runs as soon as level k is read.
+TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads = 0,
+                            const std::function<void(TheaterView&, int)>& afterLevel = {});
 
 // "L0" … "L5".
 inline std::string LevelName(int level) { return std::string{'L', char('0' + level)}; }
