@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "platform/png_file.h"
 #include "platform/rgb_image.h"
 #include "viewer/bitmap_font.h"
@@ -120,19 +121,27 @@ void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, c
     const int x = col * scale, y = n0 - 1 - row * scale;
     return int(g.known(x, y) ? g.value(x, y) : view.levels[0].elevation[x][y]);
   };
+  // Bands of map rows on every core: the extremes, then the colours.
+  const int bands = WorkerThreads(0, h, 64);
+  std::vector<std::pair<int, int>> extremes(bands, {INT32_MAX, INT32_MIN});
+  ForEachTask(bands, bands, [&](long long p) {
+    for (int r = int(h * p / bands); r < h * (p + 1) / bands; ++r)
+      for (int c = 0; c < w; ++c) {
+        const int e = elevation(c, r);
+        extremes[p] = {std::min(extremes[p].first, e), std::max(extremes[p].second, e)};
+      }
+  });
   int lowest = INT32_MAX, highest = INT32_MIN;
-  for (int c = 0; c < w; ++c)
-    for (int r = 0; r < h; ++r) {
-      lowest = std::min(lowest, elevation(c, r));
-      highest = std::max(highest, elevation(c, r));
-    }
+  for (auto [lo, hi] : extremes) lowest = std::min(lowest, lo), highest = std::max(highest, hi);
   RgbImage image{w, h + kCheckLegendHeight, std::vector<uint8_t>(std::size_t(w) * (h + kCheckLegendHeight) * 3)};
   auto put = [&](int c, int r, Rgb v) {
     uint8_t* p = &image.rgb[(std::size_t(r) * w + c) * 3];
     p[0] = v.r, p[1] = v.g, p[2] = v.b;
   };
-  for (int c = 0; c < w; ++c)
-    for (int r = 0; r < h; ++r) put(c, r, ElevationColour(elevation(c, r), palette, lowest, highest));
+  ForEachTask(bands, bands, [&](long long p) {
+    for (int r = int(h * p / bands); r < h * (p + 1) / bands; ++r)
+      for (int c = 0; c < w; ++c) put(c, r, ElevationColour(elevation(c, r), palette, lowest, highest));
+  });
   // Each failing pixel drawn 3 x 3 so that a single post shows; the lower
   // row is drawn last and stays on top.
   for (int row = kCheckRows; row >= 1; --row) {

@@ -75,44 +75,53 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
   NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
 }
 
-void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks) {
+// One lake: its water posts against their most common elevation (the
+// lowest of equals). Returns the posts passed over as showing another place.
+int64_t CheckLake(const TheaterView& view, const Lake& lake, CheckResult& result, CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  int64_t posts = 0, other = 0;
+  int64_t other = 0;
   std::vector<std::pair<int, int>> open;
-  for (const Lake& lake : map.lakes) {
-    // Its water posts and their most common elevation (the lowest of equals).
-    open.clear();
-    std::map<int, int64_t> counts;
-    for (auto [a, b] : lake.waterTiles)
-      ForRepairBlockPosts(a, b, view.n0, [&](int x, int y) {
-        if (!OwnValues(view, x, y)) {
-          ++other;
-          return;
-        }
-        open.push_back({x, y});
-        ++counts[g[x][y]];
-      });
-    if (open.empty()) continue;
-    posts += int64_t(open.size());
-    int level = counts.begin()->first;
-    for (auto [e, c] : counts)
-      if (c > counts[level]) level = e;
-    result.tested(int64_t(open.size()));
-    for (auto [x, y] : open) {
-      const int e = g[x][y];
-      if (e == level) continue;
-      result.fail(Post(x, y, e, level,
-                       "lake post at " + IntToStr(e) + " ft, the lake's water (" + IntToStr(lake.tiles) +
-                           " tiles from tile " + IntToStr(lake.a0) + "," + IntToStr(lake.b0) + ") lies at " +
-                           IntToStr(level) + " ft"),
-                  std::abs(e - level));
-      marks.mark(kRowLakes, 0, x, y);
-    }
+  std::map<int, int64_t> counts;
+  for (auto [a, b] : lake.waterTiles)
+    ForRepairBlockPosts(a, b, view.n0, [&](int x, int y) {
+      if (!OwnValues(view, x, y)) {
+        ++other;
+        return;
+      }
+      open.push_back({x, y});
+      ++counts[g[x][y]];
+    });
+  if (open.empty()) return other;
+  int level = counts.begin()->first;
+  for (auto [e, c] : counts)
+    if (c > counts[level]) level = e;
+  result.tested(int64_t(open.size()));
+  for (auto [x, y] : open) {
+    const int e = g[x][y];
+    if (e == level) continue;
+    result.fail(Post(x, y, e, level,
+                     "lake post at " + IntToStr(e) + " ft, the lake's water (" + IntToStr(lake.tiles) +
+                         " tiles from tile " + IntToStr(lake.a0) + "," + IntToStr(lake.b0) + ") lies at " +
+                         IntToStr(level) + " ft"),
+                std::abs(e - level));
+    marks.mark(kRowLakes, 0, x, y);
   }
-  result.note(IntToStr(int64_t(map.lakes.size())) + " lakes; " + IntToStr(posts) +
+  return other;
+}
+
+// The lakes side by side, their results joined in lake order.
+void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks) {
+  const long long lakes = (long long)map.lakes.size();
+  std::vector<CheckResult> parts(std::size_t(lakes), CheckResult("3b", "", kRowLakes));
+  std::vector<int64_t> other(std::size_t(lakes), 0);
+  ForEachTask(lakes, WorkerThreads(0, lakes, 1), [&](long long i) {
+    other[std::size_t(i)] = CheckLake(view, map.lakes[std::size_t(i)], parts[std::size_t(i)], marks);
+  });
+  for (const CheckResult& p : parts) result.merge(p);
+  result.note(IntToStr(lakes) + " lakes; " + IntToStr(result.testedCount()) +
               " posts under lake tiles with lake on all four sides");
-  NoteOtherValues(result, other);
+  NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
 }
 
 void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks,
