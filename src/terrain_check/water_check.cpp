@@ -34,16 +34,20 @@ std::pair<int, int> SeaTileOf(const WaterMap& map, int x, int y) {
   return {a, b - 1};
 }
 
-// The tile as the details name it, with why the repair leaves it alone
-// where it does: border tiles are never repaired.
+// The tile as the details name it, with why the repair leaves it as it is
+// where it does: border tiles are never repaired, and the second pass lays
+// the sea again only for two of the sea codes, after the ramps of the first.
 std::string DescribeSeaTile(const WaterMap& map, const std::vector<std::string>& list, const TTextureGrid& textures,
                             int a, int b) {
   std::string out = "tile " + IntToStr(a) + "," + IntToStr(b);
   if (!textures.inside(a, b)) return out;
   const TextureLookup t = LookupTexture(list, textures[a][b]);
-  if (t.status == TextureStatus::Found) out += " (" + std::string(TileCode(t.entry)) + ")";
+  const std::string code = t.status == TextureStatus::Found ? std::string(TileCode(t.entry)) : "";
+  if (!code.empty()) out += " (" + code + ")";
   if (a == 0 || b == 0 || a == map.tiles.width() - 1 || b == map.tiles.height() - 1)
     out += " on the border of the texture grid, outside the repair";
+  else if (!code.empty() && code != "HCOST00F" && code != "HCOST73F")
+    out += ", which no repair pass lays again after its neighbours' ramps";
   return out;
 }
 
