@@ -67,7 +67,7 @@ uint64_t RecordOffset(const Paths& paths, int k, int x, int y);
 // once per test program), copied into `into`; returns its paths.
 Paths CopyOfAppliedDemo(const fs::path& into);
 // The same demo after an Apply with other switches, copied into `into`.
-Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments);
+Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments, bool flatWater = false);
 
 // Runs the check quietly, the report going to `reportDir`.
 TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix = true,

@@ -14,7 +14,9 @@
 #include "integration/objective_relocation.h"
 #include "terrain_check/check_fixture.h"
 #include "terrain_check/theater_view.h"
+#include "integration/water_map.h"
 #include "terrain_files/level_files.h"
+#include "terrain_files/texture_list.h"
 
 namespace tessaret {
 namespace {
@@ -169,6 +171,35 @@ TEST(DemoCheckSwitches, ATheaterWrittenWithIgnoreSharedSegmentsHoldsWhenCheckedS
   const Paths paths = testing::CopyOfDemoApplied(tmp / "demo", true, /*skipFlatSegments=*/true);
   const TerrainCheckReport r = RunCheck(paths, tmp / "report", true, true);
   for (const char* id : {"1", "2a", "2b", "4a", "4b"}) EXPECT_TRUE(ResultOf(r, id).holds()) << id;
+}
+
+// After -texfix -flatwater, which the Apply records, every row is judged and
+// holds; a lake post raised by 1 ft then fails the check.
+TEST(DemoCheckSwitches, AfterAFlatWaterApplyEveryRowIsJudgedAndHolds) {
+  TempDir tmp;
+  const Paths paths = testing::CopyOfDemoApplied(tmp / "demo", true, false, /*flatWater=*/true);
+  const TerrainCheckReport r = RunCheck(paths, tmp / "report");
+  for (const std::string& id : kChecks) {
+    EXPECT_TRUE(ResultOf(r, id).judged()) << id;
+    EXPECT_TRUE(ResultOf(r, id).holds()) << id;
+    EXPECT_GT(ResultOf(r, id).testedCount(), 0) << id;
+  }
+  EXPECT_TRUE(r.holds());
+  int x = -1, y = -1;
+  {
+    const TheaterView view = ReadTheaterView(paths, false, 1);
+    const std::vector<std::string> list =
+        BuildTextureList(TextureBinLines(ReadFileBytes(paths.native(paths.ExeDir + "objectives\\texture.bin")), "texture.bin"));
+    const WaterMap map = MapWater(view.textures, list, view.n0);
+    for (int px = 0; px < view.n0 && x < 0; ++px)
+      for (int py = 0; py < view.n0 && x < 0; ++py)
+        if (map.posts[px][py] == WaterPost::Lake && view.levels[0].state[px][py] == PostState::Written) x = px, y = py;
+  }
+  ASSERT_GE(x, 0);
+  testing::RewriteTheater(paths, [&](TSrtmGrid& g) { g[x][y] = int16_t(g[x][y] + 1); });
+  const TerrainCheckReport raised = RunCheck(paths, tmp / "report");
+  EXPECT_FALSE(raised.holds());
+  EXPECT_TRUE(Names(ResultOf(raised, "3b"), 0, x, y));
 }
 
 TEST(DemoCheckPrograms, TheInstallerAndTheWorkbenchEndWithTheCheckStatusAndPrintTheTable) {
