@@ -178,6 +178,7 @@ int WorkbenchMain(int argc, char** argv) {
   int status = kExitError;
   try {
     OpenInstallation(session, /*registryRequired=*/false);
+    for (const auto& c : calls) CheckPathDrives(*FindOperation(c.command), c.params, session.paths);
     WorkbenchStartup(session, fb);
     status = RunCalls(session, calls, fb);
   } catch (const UsageError& e) {

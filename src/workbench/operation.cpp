@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/errors.h"
+#include "platform/drive_map.h"
 
 namespace tessaret {
 
@@ -134,6 +135,63 @@ void CheckGivenParams(const Operation& op, const std::map<std::string, std::stri
     } catch (const UsageError& e) {
       throw UsageError(op.command + ": " + e.what());
     }
+  }
+}
+
+namespace {
+
+// The drive of `path` that the session's drive map leaves unmapped, or 0.
+char UnmappedDrive(const Paths& paths, const std::string& path) {
+  const auto* drives = dynamic_cast<const DriveMap*>(paths.resolver.get());
+  return drives ? drives->unmappedDrive(path) : 0;
+}
+
+bool FlagSet(const Operation& op, const std::map<std::string, std::string>& given, const std::string& flag) {
+  const auto it = given.find(flag);
+  if (it != given.end()) return FlagValue(flag, it->second);
+  for (const auto& d : op.params)
+    if (d.name == flag) return FlagValue(flag, d.defaultValue);
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+bool RelativePath(const std::string& v) {
+  return !v.empty() && v[0] != '/' && v[0] != '\\' && !(v.size() > 1 && v[1] == ':');
+}
+
+}  // namespace
+
+std::filesystem::path UserPath(const Paths& paths, const std::string& value) {
+  if (!RelativePath(value)) return paths.native(value);
+  std::string forward = value;
+  for (char& c : forward)
+    if (c == '\\') c = '/';
+  return paths.native((std::filesystem::current_path() / forward).lexically_normal().string());
+}
+
+std::filesystem::path ParamPath(const Paths& paths, const Params& p, const std::string& name) {
+  const std::string value = p.text(name);
+  if (!p.given(name) && RelativePath(value)) return paths.native(paths.ExeDir + value);
+  return UserPath(paths, value);
+}
+
+void RequireMappedDrive(const Paths& paths, const std::string& path, const std::string& what) {
+  if (const char letter = UnmappedDrive(paths, path))
+    throw UsageError(what + " " + path + " lies on " + UnmappedDriveText(letter));
+}
+
+void CheckPathDrives(const Operation& op, const std::map<std::string, std::string>& given, const Paths& paths) {
+  for (const auto& d : op.params) {
+    if (d.kind != ParamKind::Path) continue;
+    const auto it = given.find(d.name);
+    if (it == given.end() && !d.usedWith.empty() && !FlagSet(op, given, d.usedWith)) continue;
+    const std::string value = it != given.end() ? it->second : d.defaultValue;
+    const std::string shown = it != given.end() ? "--" + d.name + "=" + value : "--" + d.name + " (default " + value + ")";
+    if (const char letter = UnmappedDrive(paths, value))
+      throw UsageError(op.command + ": " + shown + " lies on " + UnmappedDriveText(letter));
   }
 }
 

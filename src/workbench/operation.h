@@ -2,6 +2,7 @@
 // workbench command line and, later, the window's tabs.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/feedback.h"
 #include "core/numbers.h"
+#include "core/paths.h"
 
 namespace tessaret {
 
@@ -44,6 +46,7 @@ struct ParamDecl {
   std::string control;       // the control it stands for ("ED_name", "CB_128")
   std::string help;
   ValueRange range;          // every Integer and Number parameter declares one
+  std::string usedWith = {}; // a Path used only when this flag is set ("overlay")
 };
 
 // "from 512 to 4096, a multiple of 512"
@@ -85,6 +88,22 @@ struct Operation {
 // UsageError, naming the command, for a given parameter that the operation
 // does not declare or a value that its declaration refuses.
 void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt);
+
+// The native path of a path the user typed: a relative one from the current
+// folder, as every program takes it; a drive letter through the drive map.
+std::filesystem::path UserPath(const Paths& paths, const std::string& value);
+
+// The native path of a Path parameter: given, as UserPath takes it; the
+// default, when relative, below the program folder, where --help says it goes.
+std::filesystem::path ParamPath(const Paths& paths, const Params& p, const std::string& name);
+
+// UsageError, naming the command, when a path it will use (a given Path
+// parameter, or the default of one) lies on a drive letter that no setting
+// maps, so that nothing runs before the user maps it.
+void CheckPathDrives(const Operation& op, const std::map<std::string, std::string>& given, const Paths& paths);
+
+// The same for one path an operation derives itself (a session folder).
+void RequireMappedDrive(const Paths& paths, const std::string& path, const std::string& what);
 
 // The text of `COMMAND --help`: caption, files, and every parameter with its
 // kind, default, control, range and meaning.

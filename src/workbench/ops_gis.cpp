@@ -145,6 +145,7 @@ void ImportDemOp(Session& s, const Params& p, Feedback& fb) {
   DemImport im;
   im.source = p.text("file");
   im.tileDir = p.text("tile-dir").empty() ? s.paths.SRTMPath : p.text("tile-dir");
+  RequireMappedDrive(s.paths, im.tileDir, "the tile folder");
   im.layout = ParseTileLayout(p.text("layout"));
   im.resampling = p.text("resampling");
   im.sourceSrs = p.text("source-srs");
@@ -158,7 +159,7 @@ std::vector<Operation> ImportOperations() {
        {{"file", ParamKind::Path, "", "", "the raster: GeoTIFF, SRTM-1 tile, netCDF, any form GDAL reads"},
         {"tile-dir", ParamKind::Path, "", "", "the tile folder (default: the SRTM folder)"},
         {"layout", ParamKind::Text, "latitude-folders", "",
-         "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt, where project-low-mem looks)"},
+         "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt); the projections read both"},
         {"resampling", ParamKind::Text, "nearest", "", "nearest, bilinear, cubic or average"},
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},

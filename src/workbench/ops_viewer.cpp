@@ -46,13 +46,6 @@ void ApplyViewParams(Session& s, const Params& p) {
   s.view.useByteBuffer = p.flag("use-byte-buffer");
 }
 
-// A path given as a parameter, below ExeDir unless it is absolute.
-std::filesystem::path OutputPath(const Session& s, const std::string& value) {
-  const bool absolute = (!value.empty() && (value[0] == '/' || value[0] == '\\')) ||
-                        (value.size() > 1 && value[1] == ':');
-  return s.paths.native(absolute ? value : s.paths.ExeDir + value);
-}
-
 void RequireGrid(const Session& s) {
   if (s.mesh.grid.empty()) throw UsageError("no grid is loaded; load or make a mesh first");
 }
@@ -64,7 +57,7 @@ void RenderToPng(Session& s, const Params& p, Feedback& fb) {
   if (!p.text("offset-y").empty()) s.view.offsetY = p.integer("offset-y");
   s.view.initialized = true;
   const RgbImage frame = RenderCurrentView(s.mesh, s.view, SessionPalette(s), 0);
-  const auto path = OutputPath(s, p.text("file"));
+  const auto path = ParamPath(s.paths, p, "file");
   WritePng(path, frame.width, frame.height, frame.rgb);
   fb.log("view " + IntToStr(s.view.offsetX) + ", " + IntToStr(s.view.offsetY) + " written to " + path.string());
 }
@@ -193,16 +186,16 @@ std::vector<Operation> ViewerOperations() {
                        s.paths.native(s.paths.ExeDir + kAreaImageName), fb);
        }},
       {"load-grid", "BTN_gridClick", "Load grid", kDirectXTab, "",
-       {{"file", ParamKind::Path, "grid.txt", "", "the text table to write, below the program folder"}},
+       {{"file", ParamKind::Path, "grid.txt", "", "the text table to write (the default below the program folder)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          RequireGrid(s);
-         WriteGridTable(s.mesh, OutputPath(s, p.text("file")), fb);
+         WriteGridTable(s.mesh, ParamPath(s.paths, p, "file"), fb);
        }},
       {"render-view", "RenderView", "Render view to PNG", kDirectXTab, "",
        ViewParams({{"offset-x", ParamKind::Text, "", "", "ViewOffsetX (default: as it stands)"},
                    {"offset-y", ParamKind::Text, "", "", "ViewOffsetY (default: as it stands)"},
-                   {"file", ParamKind::Path, "view.png", "", "the PNG picture to write, below the program folder"}}),
+                   {"file", ParamKind::Path, "view.png", "", "the PNG picture to write (the default below the program folder)"}}),
        RenderToPng},
       {"scroll-view", "DXTimerTimer", "Navigation ticks", kDirectXTab, "Navigation",
        {{"panel", ParamKind::Text, "right", "", "the panel held: up, down, left, right, center-up, center-down, "

@@ -1,0 +1,73 @@
+// The workbench as a developer runs it from a terminal: where it writes,
+// and that a run which did nothing does not end 0.
+#include "workbench/workbench_run.h"
+
+namespace tessaret {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::WorkbenchRun;
+
+TEST_F(WorkbenchRun, APathOnAnUnmappedDriveIsRefusedBeforeAnythingRuns) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string said;
+  } cases[] = {
+      {{"convert-world-e00"},
+       "convert-world-e00: --dir (default h:\\wip\\SrtmDev\\DCW\\e00\\World) lies on drive H:, which is not mapped: "
+       "map it with --drive=h:=DIR or a line h=DIR under [drives] in the settings file"},
+      // The first commands of the chain would write; none of them runs.
+      {{"open-3dem", "--width=1199", "--height=1199", "+", "render-view", "--file=v.png", "+", "srtm3-sea-fix",
+        "--input-dir=" + (cwd / "in").string()},
+       "srtm3-sea-fix: --filled-dir (default H:\\wip\\SrtmDev\\SRTM\\data filled\\) lies on drive H:"},
+      {{"project-low-mem", "--overlay"}, "project-low-mem: --overlay-level (default F:\\theater\\terrain\\theater.l0) "
+                                         "lies on drive F:"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.words);
+    EXPECT_EQ(r.exitStatus, 2) << c.words[0];
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(exeDir / "theater"));
+  EXPECT_FALSE(fs::exists(cwd / "v.png"));
+  EXPECT_FALSE(fs::exists("/nonexistent-drive-h"));
+
+  // The overlay files are read only with --overlay; the SRTM folder is named
+  // with its drive.
+  auto r = run({"project-low-mem", "--threads=1"});
+  EXPECT_NE(r.exitStatus, 0);
+  EXPECT_EQ(r.err.find("F:"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("the SRTM folder E:\\WIP\\SrtmDev\\SRTM\\data fixed\\ lies on drive E:, which is not mapped"),
+            std::string::npos)
+      << r.out << r.err;
+
+  // Mapped, the same call gets past the check.
+  fs::create_directories(cwd / "h");
+  r = run({"--drive=h:=" + (cwd / "h").string(), "convert-world-e00", "--out-dir=" + (cwd / "out").string()});
+  EXPECT_EQ(r.err.find("not mapped"), std::string::npos) << r.err;
+}
+
+TEST_F(WorkbenchRun, RelativePathsGivenAreFromTheCurrentFolderAndDefaultsBelowTheProgramFolder) {
+  auto r = run({"open-3dem", "--width=1199", "--height=1199", "+", "render-view", "--file=sub/../rel.png", "+",
+                "load-grid", "--file=grid-here.txt", "+", "render-view"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_TRUE(fs::exists(cwd / "rel.png"));
+  EXPECT_TRUE(fs::exists(cwd / "grid-here.txt"));
+  EXPECT_FALSE(fs::exists(exeDir / "rel.png"));
+  EXPECT_TRUE(fs::exists(exeDir / "view.png"));  // the default, where --help says
+}
+
+TEST_F(WorkbenchRun, TheCustomMeshStaysInsideTheProgramFolder) {
+  testing::WriteBytes(cwd / "src.bil", std::vector<uint8_t>(2 * 10 * 10, 0));
+  for (const std::string out : {"../../x.250", "/tmp/x.250", "C:\\x.250", "a/../../x.250"}) {
+    const auto r = run({"save-custom-250", "--source=" + (cwd / "src.bil").string(), "--source-width=10",
+                        "--source-height=10", "--width250=4", "--height250=4", "--output=" + out});
+    EXPECT_NE(r.exitStatus, 0) << out;
+    EXPECT_NE((r.out + r.err).find("is not below the program folder"), std::string::npos) << r.out << r.err;
+  }
+  EXPECT_FALSE(fs::exists(root / "x.250"));
+  EXPECT_FALSE(fs::exists(exeDir.parent_path().parent_path() / "x.250"));
+}
+
+}  // namespace
+}  // namespace tessaret
