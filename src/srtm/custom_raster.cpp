@@ -150,6 +150,10 @@ void ResampleMesh250(MeshState& mesh, int f, const Paths& paths, Feedback& fb) {
   fb.log("length(buffer250) " + IntToStr(w2));
   fb.log("Custom250MeshWidth*2 " + IntToStr(2 * int64_t(w2)));
   if (2 * int64_t(w2 - 1) > w) throw UsageError("a factor of " + IntToStr(f) + " asks for more posts than a row has");
+  if (w2 < 1 || h2 < 1)
+    throw UsageError("a factor of " + IntToStr(f) + " leaves no post of the " + IntToStr(w) + " x " + IntToStr(h) +
+                     " posts of " + sourcePath + " (" + IntToStr(w2) + " x " + IntToStr(h2) +
+                     "); give a factor of at most " + IntToStr(std::max(1, std::min(w, h))) + "; nothing was written");
   const auto target = paths.native(paths.ExeDir + "mesh_resampled.250");
   RequireFreeSpaceFor(target, 8 + 2 * uint64_t(w2) * uint64_t(h2));
   StreamingWriter out(target);

@@ -74,6 +74,7 @@ Navigation HeldPanel(const std::string& panel) {
 
 void ScrollView(Session& s, const Params& p, Feedback& fb) {
   const Navigation held = HeldPanel(p.text("panel"));
+  RequireGrid(s);
   const int step = p.integer("step"), ticks = p.integer("ticks");
   if (ticks < 0) throw UsageError("--ticks takes a count of 0 or more, not " + p.text("ticks"));
   s.view.step = step;

@@ -209,10 +209,23 @@ void ReadAndShow(Session& s, CoarseGrid grid, const std::filesystem::path& path,
   s.viewer->render(s.mesh);
 }
 
+// The files of a source folder, as its "Found N files" line counts them;
+// UsageError when the folder is missing or holds none, so that a run which
+// found nothing to cut does not end as done.
+std::vector<std::string> SourceFiles(const Session& s, const std::string& folder, const std::string& pattern,
+                                     const std::string& what, Feedback& fb) {
+  const auto native = s.paths.native(folder);
+  if (!DirectoryExists(native)) throw UsageError("the folder of the " + what + " " + native.string() + " does not exist");
+  auto names = ListFiles(native, pattern);
+  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  if (names.empty())
+    throw UsageError("the folder " + native.string() + " holds no " + what + " (" + pattern + "); nothing was made");
+  return names;
+}
+
 void GlobeStart(Session& s, const Params& p, Feedback& fb) {
   const std::string folder = p.text("globe-dir");
-  const auto names = ListFiles(s.paths.native(folder), "*");
-  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  const auto names = SourceFiles(s, folder, "*", "GLOBE grids", fb);
   for (const auto& listed : names) {
     const std::string& name = ListedName(listed);
     fb.log("current file: " + name);
@@ -232,9 +245,7 @@ void ViewTile(Session& s, const Params& p, Feedback& fb, CoarseGrid grid, const 
 
 void Srtm30Start(Session& s, const Params& p, Feedback& fb) {
   const std::string folder = p.text("srtm30-dir");
-  const auto names = ListFiles(s.paths.native(folder), "*.hgt");
-  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
-  if (names.empty()) return;
+  const auto names = SourceFiles(s, folder, "*.hgt", "SRTM30 grids", fb);
   const std::string& name = ListedName(names.front());
   fb.log("current file: " + name);
   s.view.caption = name;

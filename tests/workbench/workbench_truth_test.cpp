@@ -69,5 +69,31 @@ TEST_F(WorkbenchRun, TheCustomMeshStaysInsideTheProgramFolder) {
   EXPECT_FALSE(fs::exists(exeDir.parent_path().parent_path() / "x.250"));
 }
 
+TEST_F(WorkbenchRun, ARunThatFindsNothingToDoDoesNotEndZero) {
+  fs::create_directories(cwd / "empty");
+  std::vector<uint8_t> mesh = {6, 0, 0, 0, 5, 0, 0, 0};
+  mesh.resize(8 + 2 * 6 * 5, 1);
+  testing::WriteBytes(exeDir / "mesh.250", mesh);
+  struct Case {
+    std::vector<std::string> words;
+    std::string said;
+  } cases[] = {
+      {{"globe-tiles", "--globe-dir=" + (cwd / "missing").string()}, "does not exist"},
+      {{"srtm30-tiles", "--srtm30-dir=" + (cwd / "empty").string(), "--output=" + (cwd / "out").string()},
+       "holds no SRTM30 grids"},
+      {{"e00-to-tdf", "--file=" + (cwd / "missing.e00").string()}, "no such file"},
+      {{"e00-to-tdf", "--file=" + (cwd / "empty").string()}, "it is not a file"},
+      {{"resample-mesh250", "--factor=1048576"}, "leaves no post"},
+      {{"scroll-view", "--panel=up"}, "no grid is loaded"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.words);
+    EXPECT_NE(r.exitStatus, 0) << c.words[0];
+    EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.words[0] << ": " << r.out << r.err;
+  }
+  EXPECT_FALSE(fs::exists(exeDir / "mesh_resampled.250"));
+  EXPECT_FALSE(fs::exists(exeDir / "theater"));
+}
+
 }  // namespace
 }  // namespace tessaret
