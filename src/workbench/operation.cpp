@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/errors.h"
 #include "platform/drive_map.h"
@@ -31,6 +32,8 @@ const char* KindName(ParamKind k) {
     case ParamKind::Integer: return "integer";
     case ParamKind::Number: return "number";
     case ParamKind::Path: return "path";
+    case ParamKind::Longitude: return "longitude (W129 or -129)";
+    case ParamKind::Latitude: return "latitude (N43 or 43)";
   }
   return "";
 }
@@ -50,6 +53,13 @@ bool BeyondDoubles(std::string text, NumberFormat fmt) {
   errno = 0;
   const double v = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && errno == ERANGE && std::isinf(v);
+}
+
+std::string ChoiceList(const std::vector<std::string>& choices) {
+  std::string text;
+  for (std::size_t k = 0; k < choices.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ") + choices[k];
+  return text;
 }
 
 bool InRange(const ValueRange& r, double v) {
@@ -95,10 +105,54 @@ void CheckParamValue(const ParamDecl& d, const std::string& value, NumberFormat 
         throw UsageError(given + " is out of range: --" + d.name + " takes " + Takes(d, fmt));
       return;
     }
+    case ParamKind::Longitude:
+    case ParamKind::Latitude: {
+      const int v = BoundDegrees(d.name, d.kind, value);
+      if (!InRange(d.range, v))
+        throw UsageError(given + " is out of range: --" + d.name + " takes a bound from " +
+                         LetteredBound(d.kind, int(d.range.min)) + " to " + LetteredBound(d.kind, int(d.range.max)));
+      return;
+    }
     case ParamKind::Text:
+      if (!d.choices.empty() && std::find(d.choices.begin(), d.choices.end(), value) == d.choices.end())
+        throw UsageError(given + " is not a choice: --" + d.name + " takes " + ChoiceList(d.choices));
+      return;
     case ParamKind::Path:
       return;
   }
+}
+
+ParamDecl ChoiceParam(std::string name, std::string defaultValue, std::string control, std::string help,
+                      std::vector<std::string> choices) {
+  ParamDecl d{std::move(name), ParamKind::Text, std::move(defaultValue), std::move(control), std::move(help)};
+  d.choices = std::move(choices);
+  return d;
+}
+
+int BoundDegrees(const std::string& name, ParamKind kind, const std::string& value) {
+  const char* letters = kind == ParamKind::Longitude ? "EWew" : "NSns";
+  std::string digits = value;
+  int sign = 1;
+  if (!digits.empty() && std::strchr(letters, digits[0])) {
+    sign = (digits[0] == letters[1] || digits[0] == letters[3]) ? -1 : 1;
+    digits.erase(0, 1);
+  } else if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    sign = digits[0] == '-' ? -1 : 1;
+    digits.erase(0, 1);
+  }
+  if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    const std::string example = kind == ParamKind::Longitude ? "W129, E005 or -129" : "N43, S07 or -7";
+    throw UsageError("--" + name + "=" + value + " is not a bound: --" + name + " takes whole degrees, as in " +
+                     example);
+  }
+  return sign * std::stoi(digits);
+}
+
+std::string LetteredBound(ParamKind kind, int degrees) {
+  const bool lon = kind == ParamKind::Longitude;
+  std::string v = std::to_string(degrees < 0 ? -degrees : degrees);
+  v.insert(0, (lon ? 3 : 2) - std::min<std::size_t>(v.size(), lon ? 3 : 2), '0');
+  return (lon ? (degrees < 0 ? "W" : "E") : (degrees < 0 ? "S" : "N")) + v;
 }
 
 Params::Params(const std::vector<ParamDecl>* decls, std::map<std::string, std::string> given, NumberFormat fmt)
@@ -123,6 +177,8 @@ bool Params::flag(const std::string& name) const { return FlagValue(name, text(n
 int32_t Params::integer(const std::string& name) const { return StrToInt(text(name)); }
 
 double Params::number(const std::string& name) const { return ParseNumber(text(name), fmt_); }
+
+int Params::degrees(const std::string& name) const { return BoundDegrees(name, decl(name).kind, text(name)); }
 
 void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt) {
   for (const auto& entry : given) {
@@ -204,6 +260,7 @@ std::string CommandHelp(const Operation& op, NumberFormat fmt) {
   for (const auto& p : op.params) {
     text.append("  --").append(p.name).append("=").append(KindName(p.kind));
     if (p.range.declared) text.append(" ").append(RangeText(p.range, fmt));
+    if (!p.choices.empty()) text.append(": ").append(ChoiceList(p.choices));
     text.append("  (default \"").append(p.defaultValue).append("\"");
     if (!p.control.empty()) text.append(", ").append(p.control);
     text.append(")  ").append(p.help).append("\n");

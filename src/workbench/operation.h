@@ -16,7 +16,9 @@ namespace tessaret {
 
 struct Session;
 
-enum class ParamKind { Text, Flag, Integer, Number, Path };
+// Longitude and Latitude are whole degrees of a bound, in either form:
+// lettered ("W129", "N43") or signed ("-129", "43").
+enum class ParamKind { Text, Flag, Integer, Number, Path, Longitude, Latitude };
 
 // The values an Integer or Number parameter accepts: min to max, and where
 // `multipleOf` is set only the multiples of it. Checked before a command
@@ -47,7 +49,18 @@ struct ParamDecl {
   std::string help;
   ValueRange range;          // every Integer and Number parameter declares one
   std::string usedWith = {}; // a Path used only when this flag is set ("overlay")
+  std::vector<std::string> choices = {};  // a Text that takes only these words
 };
+
+// A Text parameter that takes one of `choices`, checked before a chain runs.
+ParamDecl ChoiceParam(std::string name, std::string defaultValue, std::string control, std::string help,
+                      std::vector<std::string> choices);
+
+// The signed degrees of a bound in either form ("W129", "w129", "-129");
+// UsageError naming the parameter for any other text.
+int BoundDegrees(const std::string& name, ParamKind kind, const std::string& value);
+// The lettered form of signed degrees: "W129", "E005", "N43", "S07".
+std::string LetteredBound(ParamKind kind, int degrees);
 
 // "from 512 to 4096, a multiple of 512"
 std::string RangeText(const ValueRange& range, NumberFormat fmt);
@@ -65,6 +78,7 @@ class Params {
   bool flag(const std::string& name) const;
   int32_t integer(const std::string& name) const;  // ConversionError on bad text
   double number(const std::string& name) const;    // user's notation, or '.'
+  int degrees(const std::string& name) const;      // a Longitude or Latitude, signed
   bool given(const std::string& name) const { return given_.count(name) != 0; }
 
  private:

@@ -105,9 +105,10 @@ void ExportLandUse(Session& s, const Params& p, Feedback& fb) {
 std::vector<Operation> ExportOperations() {
   auto meshParams = Centre();
   meshParams.insert(meshParams.begin(), {"file", ParamKind::Path, "", "", "the GeoTIFF to write"});
-  meshParams.push_back({"layout", ParamKind::Text, "laea", "",
-                        "laea (the projection about the centre), zar2aredoda (the square about the centre, "
-                        "default 34.8 N 7.77 W) or geographic (480 posts a degree from --west, --north)"});
+  meshParams.push_back(ChoiceParam("layout", "laea", "",
+                                   "laea (the projection about the centre), zar2aredoda (the square about the centre, "
+                                   "default 34.8 N 7.77 W) or geographic (480 posts a degree from --west, --north)",
+                                   {"laea", "zar2aredoda", "geographic"}));
   meshParams.push_back({"west", ParamKind::Number, "0", "", "geographic: longitude of the first column", kLongitudes});
   meshParams.push_back({"north", ParamKind::Number, "0", "", "geographic: latitude of the first row", kLatitudes});
   meshParams.push_back(WorldFileParam());
@@ -158,9 +159,11 @@ std::vector<Operation> ImportOperations() {
       {"import-dem", "ImportDem", "Import elevations", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the raster: GeoTIFF, SRTM-1 tile, netCDF, any form GDAL reads"},
         {"tile-dir", ParamKind::Path, "", "", "the tile folder (default: the SRTM folder)"},
-        {"layout", ParamKind::Text, "latitude-folders", "",
-         "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt); the projections read both"},
-        {"resampling", ParamKind::Text, "nearest", "", "nearest, bilinear, cubic or average"},
+        ChoiceParam("layout", "latitude-folders", "",
+                    "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt); the projections read both",
+                    {"latitude-folders", "flat"}),
+        ChoiceParam("resampling", "nearest", "", "nearest, bilinear, cubic or average",
+                    {"nearest", "bilinear", "cubic", "average"}),
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},
        ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)"},

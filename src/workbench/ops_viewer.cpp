@@ -21,6 +21,8 @@ constexpr const char* kLevelTab = "Lx Visualization";
 constexpr const char* kEditing = "Editing";
 // Post numbers of the editing boxes; the tools check them against the grid.
 constexpr ValueRange kPostRange(0, 1000000);
+// View offsets, as far as scrolling takes them.
+constexpr ValueRange kOffsets(-kNavigationLimit, kNavigationLimit);
 
 Palette SessionPalette(const Session& s) {
   return LoadPaletteOrDefault(s.paths.PalettePath.empty() ? std::filesystem::path()
@@ -194,13 +196,13 @@ std::vector<Operation> ViewerOperations() {
          WriteGridTable(s.mesh, ParamPath(s.paths, p, "file"), fb);
        }},
       {"render-view", "RenderView", "Render view to PNG", kDirectXTab, "",
-       ViewParams({{"offset-x", ParamKind::Text, "", "", "ViewOffsetX (default: as it stands)"},
-                   {"offset-y", ParamKind::Text, "", "", "ViewOffsetY (default: as it stands)"},
+       ViewParams({{"offset-x", ParamKind::Integer, "", "", "ViewOffsetX (default: as it stands)", kOffsets},
+                   {"offset-y", ParamKind::Integer, "", "", "ViewOffsetY (default: as it stands)", kOffsets},
                    {"file", ParamKind::Path, "view.png", "", "the PNG picture to write (the default below the program folder)"}}),
        RenderToPng},
       {"scroll-view", "DXTimerTimer", "Navigation ticks", kDirectXTab, "Navigation",
-       {{"panel", ParamKind::Text, "right", "", "the panel held: up, down, left, right, center-up, center-down, "
-                                               "center-left or center-right"},
+       {ChoiceParam("panel", "right", "", "the panel held",
+                    {"up", "down", "left", "right", "center-up", "center-down", "center-left", "center-right"}),
         {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
         {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
        ScrollView},
