@@ -251,6 +251,23 @@ void CheckPathDrives(const Operation& op, const std::map<std::string, std::strin
   }
 }
 
+const std::vector<std::string>& SharedControls() {
+  static const std::vector<std::string> names{"center-lon", "center-lat", "left", "right", "upper", "lower", "name"};
+  return names;
+}
+
+std::map<std::string, std::string> WithRemembered(const Operation& op, std::map<std::string, std::string> given,
+                                                  std::map<std::string, std::string>& remembered) {
+  for (const std::string& name : SharedControls()) {
+    const bool declared = std::any_of(op.params.begin(), op.params.end(), [&](const ParamDecl& d) { return d.name == name; });
+    if (!declared) continue;
+    const auto it = given.find(name);
+    if (it != given.end()) remembered[name] = it->second;
+    else if (remembered.count(name)) given[name] = remembered[name];
+  }
+  return given;
+}
+
 std::string CommandHelp(const Operation& op, NumberFormat fmt) {
   std::string text = op.command + " — \"" + op.caption + "\" (" + op.handler + "), tab " + op.tab;
   if (!op.group.empty()) text.append(", ").append(op.group);

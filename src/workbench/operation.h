@@ -119,6 +119,16 @@ void CheckPathDrives(const Operation& op, const std::map<std::string, std::strin
 // The same for one path an operation derives itself (a session folder).
 void RequireMappedDrive(const Paths& paths, const std::string& path, const std::string& what);
 
+// The controls that several commands of a chain share: the projection
+// centre, the tile box and the name.
+const std::vector<std::string>& SharedControls();
+
+// The values of one call of a chain with what the user set earlier in it:
+// a shared control given to an earlier command (kept in `remembered`)
+// stands for this one when it declares the control and gives none of its own.
+std::map<std::string, std::string> WithRemembered(const Operation& op, std::map<std::string, std::string> given,
+                                                  std::map<std::string, std::string>& remembered);
+
 // The text of `COMMAND --help`: caption, files, and every parameter with its
 // kind, default, control, range and meaning.
 std::string CommandHelp(const Operation& op, NumberFormat fmt);

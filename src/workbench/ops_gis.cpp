@@ -1,6 +1,8 @@
 // Workbench operations of the exchange with GIS programs: georeferenced
 // exports, elevation sources of any raster form, shoreline polygons of any
 // vector form. They need GDAL; a build without it refuses them.
+#include <cmath>
+
 #include "workbench/operation_table.h"
 #include "installer/session.h"
 #include "core/errors.h"
@@ -43,6 +45,27 @@ void Written(const std::filesystem::path& file, const GeoRaster& r, const Params
          IntToStr(int64_t(r.bands.size())) + (r.bands.size() == 1 ? " band)" : " bands)"));
 }
 
+// The mesh was made by a projection of this session: its layout and centre
+// are where its posts lie. UsageError for a given layout or centre that
+// contradicts them, which would place the mesh elsewhere on the earth.
+void FollowMeshMaking(const MeshMaking& made, const Params& p, MeshGeoreference& where, Feedback& fb) {
+  const std::string about = FormatGeneral(made.centreLon, {'.'}) + " E " + FormatGeneral(made.centreLat, {'.'}) + " N";
+  const std::string by = "the mesh in use was made by \"" + made.madeBy + "\" in the " + made.layout + " layout about " +
+                         about;
+  if (p.given("layout") && p.text("layout") != made.layout)
+    throw UsageError(by + "; --layout=" + p.text("layout") + " would place it elsewhere (leave --layout out)");
+  const auto contradicts = [&](const char* name, double value) {
+    if (p.given(name) && std::fabs(p.number(name) - value) > 1e-9)
+      throw UsageError(by + "; --" + name + "=" + p.text(name) + " would place it elsewhere (leave it out)");
+  };
+  contradicts("center-lon", made.centreLon);
+  contradicts("center-lat", made.centreLat);
+  where.layout = ParseMeshLayout(made.layout);
+  where.centreLon = made.centreLon;
+  where.centreLat = made.centreLat;
+  fb.log(by);
+}
+
 void ExportMesh(Session& s, const Params& p, Feedback& fb) {
   RequireGdal("export-geotiff");
   RequireMeshIdle(s);
@@ -59,6 +82,7 @@ void ExportMesh(Session& s, const Params& p, Feedback& fb) {
     if (!p.given("center-lon")) where.centreLon = -7.77;
     if (!p.given("center-lat")) where.centreLat = 34.8;
   }
+  if (const MeshMaking* made = MeshMakingOf(s.mesh)) FollowMeshMaking(*made, p, where, fb);
   const GeoRaster r = MeshRaster(s.mesh, where);
   Written(file, r, p, fb);
 }

@@ -6,6 +6,7 @@
 #include "installer/session.h"
 #include "core/errors.h"
 #include "core/feedback_relay.h"
+#include "gis/mesh_georeference.h"
 #include "srtm/column_spacing.h"
 #include "terrain_files/level0_overlay.h"
 #include "srtm/custom_raster.h"
@@ -155,6 +156,7 @@ void ProjectLowMem(Session& s, const Params& p, Feedback& fb) {
   auto worker = s.meshWorker;
   worker->wait();
   s.meshWorker.reset();
+  RecordMeshMaking(s.mesh, MeshLayout::Laea, t.centreLon, t.centreLat, "Project (low mem)");
 }
 
 std::vector<Operation> TileOperations() {
@@ -228,6 +230,7 @@ std::vector<Operation> ProjectionOperations() {
          t.numbers = s.numberFormat;
          t.resampling = ParseResampling(p.text("resampling"));
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
+         RecordMeshMaking(s.mesh, MeshLayout::Laea, t.centreLon, t.centreLat, "Project Area");
        }},
       {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
        WithOverlayBoxes(TileBounds("W129", "W100", "N43", "N34")),
@@ -250,6 +253,7 @@ std::vector<Operation> ProjectionOperations() {
          z.overlayOffsets = p.text("overlay-offsets");
          s.view.overlay = true;
          Zar2aredoda(s.mesh, z, s.paths, SessionOverlay(s), *s.viewer, fb);
+         RecordMeshMaking(s.mesh, MeshLayout::Zar2aredoda, z.centreLon, z.centreLat, "Project (zar2aredoda)");
        }},
       {"estimate-size", "Button26Click", "Estimate size", kDirectXTab, "Theater Creation", ZarCentre(),
        [](Session& s, const Params& p, Feedback& fb) {

@@ -117,6 +117,21 @@ TEST(OperationParams, BoundsAndTheUsersNotationAreAccepted) {
   EXPECT_NE(Refusal("estimate-size", "center-lat", "90,5", {','}), "");
 }
 
+// A chain remembers the shared controls the user set, command by command.
+TEST(OperationParams, AChainRemembersTheCentreTheBoxAndTheName) {
+  std::map<std::string, std::string> remembered;
+  using Given = std::map<std::string, std::string>;
+  EXPECT_EQ(WithRemembered(Op("project-area"), {{"center-lon", "28"}, {"left", "W010"}, {"resampling", "nearest"}},
+                           remembered),
+            (Given{{"center-lon", "28"}, {"left", "W010"}, {"resampling", "nearest"}}));
+  // Only what the user set, and only the shared controls: not the resampling.
+  EXPECT_EQ(WithRemembered(Op("project-low-mem"), {}, remembered), (Given{{"center-lon", "28"}, {"left", "W010"}}));
+  EXPECT_EQ(WithRemembered(Op("estimate-size"), {{"center-lon", "5"}}, remembered), (Given{{"center-lon", "5"}}));
+  EXPECT_EQ(WithRemembered(Op("export-geotiff"), {{"file", "x.tif"}}, remembered),
+            (Given{{"center-lon", "5"}, {"file", "x.tif"}}));
+  EXPECT_EQ(WithRemembered(Op("save-250m"), {}, remembered), Given{});  // declares none of them
+}
+
 // A front end that builds Params itself gets the same checks.
 TEST(OperationParams, ParamsRefuseWhatTheCommandLineRefuses) {
   const Operation& op = Op("project-low-mem");
