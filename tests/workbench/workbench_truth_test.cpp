@@ -1,5 +1,7 @@
 // The workbench as a developer runs it from a terminal: where it writes,
 // and that a run which did nothing does not end 0.
+#include <fstream>
+
 #include "workbench/workbench_run.h"
 
 namespace tessaret {
@@ -93,6 +95,55 @@ TEST_F(WorkbenchRun, ARunThatFindsNothingToDoDoesNotEndZero) {
   }
   EXPECT_FALSE(fs::exists(exeDir / "mesh_resampled.250"));
   EXPECT_FALSE(fs::exists(exeDir / "theater"));
+}
+
+// A file of `size` bytes, zeros but for `marks` (offset, byte), made sparse.
+void SparseFile(const fs::path& path, uint64_t size, const std::vector<std::pair<uint64_t, uint8_t>>& marks) {
+  { std::ofstream(path, std::ios::binary); }
+  fs::resize_file(path, size);
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [at, byte] : marks) {
+    f.seekp(std::streamoff(at));
+    f.put(char(byte));
+  }
+}
+
+std::size_t CountFiles(const fs::path& folder, const std::string& extension) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == extension;
+  return n;
+}
+
+// The cutters over the whole globe under Debian's limits and below: each
+// tile is put in place before many more are opened.
+TEST_F(WorkbenchRun, TheTileCuttersWriteEveryTileUnderALowLimitOfOpenFiles) {
+  // SRTM30: 7200 x 3600 samples, big-endian; a mark in the last tile.
+  fs::create_directories(cwd / "srtm30");
+  fs::create_directories(cwd / "s30");
+  const uint64_t lastTileSample = (3599ull * 7200 + 7199) * 2;
+  SparseFile(cwd / "srtm30" / "w180s10.hgt", 7200ull * 3600 * 2, {{lastTileSample, 0x01}, {lastTileSample + 1, 0x02}});
+  auto r = run({"srtm30-tiles", "--srtm30-dir=" + (cwd / "srtm30").string(), "--lon=-180", "--lat=-10",
+                "--output=" + (cwd / "s30").string()},
+               "ulimit -n 256");
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(CountFiles(cwd / "s30", ".s30"), 1800u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(cwd / "s30"), {}), 1800);  // no file left beside them
+  const auto last = testing::ReadBytes(cwd / "s30" / "S40W121.s30");
+  ASSERT_EQ(last.size(), 2u * 120 * 120);
+  EXPECT_EQ(last[last.size() - 2] | (last[last.size() - 1] << 8), 0x0102);
+
+  // Land use: the full 43 200 x 21 600 image, 64 800 tiles.
+  fs::create_directories(cwd / "fdd");
+  const uint64_t row = 43200;
+  SparseFile(cwd / "goge.img", row * 21600, {{0, 7}, {21599 * row + 43199, 9}, {121 * row + 121, 5}});
+  r = run({"land-use-tiles", "--image=" + (cwd / "goge.img").string(), "--output=" + (cwd / "fdd").string()},
+          "ulimit -n 256");
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(CountFiles(cwd / "fdd", ".fdd"), 64800u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(cwd / "fdd"), {}), 64800);
+  EXPECT_EQ(testing::ReadBytes(cwd / "fdd" / "N89W180.fdd")[0], 7);
+  EXPECT_EQ(testing::ReadBytes(cwd / "fdd" / "N88W179.fdd")[121], 5);
+  EXPECT_EQ(testing::ReadBytes(cwd / "fdd" / "S90E179.fdd").back(), 9);
 }
 
 }  // namespace

@@ -71,8 +71,15 @@ TEST(ShowCoarseGrid, StatisticsAndTheViewerGrid) {
   EXPECT_EQ(mesh.grid.width(), 121);
   EXPECT_EQ(mesh.grid[8][9], 15001);
   EXPECT_EQ(mesh.grid[120][120], 0);
-  EXPECT_EQ(fb.logLines(), (std::vector<std::string>{"15001 > 15000 at 8 | 9",
-                                                      "highestElevation: 15001 lowestElevation: 0"}));
+  // Once the maximum has passed 15000, every sample scanned after it (column
+  // by column) logs the line, not only the one that raised it.
+  const auto& log = fb.logLines();
+  ASSERT_EQ(log.size(), 1u + (120 - 10) + 111 * 120 + 1);
+  EXPECT_EQ(log[0], "15001 > 15000 at 8 | 9");
+  EXPECT_EQ(log[1], "15001 > 15000 at 8 | 10");
+  EXPECT_EQ(log[111], "15001 > 15000 at 9 | 0");
+  EXPECT_EQ(log[log.size() - 2], "15001 > 15000 at 119 | 119");
+  EXPECT_EQ(log.back(), "highestElevation: 15001 lowestElevation: 0");
   TBigGlobeFile big;
   big.width = 3;
   big.height = 2;
