@@ -195,12 +195,15 @@ std::vector<Operation> ImportOperations() {
        {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
         {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},
         {"output", ParamKind::Path, "", "", "the GSHHS file to write (.b)"},
-        {"layer", ParamKind::Text, "", "", "the layer (default: the first)"}},
+        {"layer", ParamKind::Text, "", "", "the layer (default: the first)"},
+        {"source-srs", ParamKind::Text, "", "",
+         "where the polygons lie when the layer does not say (EPSG:4326, a PROJ string)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireGdal("import-shorelines");
          for (const char* name : {"file", "level-field", "output"})
            if (p.text(name).empty()) throw UsageError(std::string("give --") + name + "=...");
-         ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer")}, s.paths, fb);
+         ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer"), p.text("source-srs")},
+                          s.paths, fb);
        },
        "reads --file; writes --output"},
   };
