@@ -324,8 +324,10 @@ std::vector<Operation> LandUseOperations() {
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image (21600 rows of 43200 bytes)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         const TNormalGrid grid = ReadLandUseImage(s.paths.native(p.text("image")), s.mesh, fb);
-         fb.log("land-use image read: " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()));
+         s.view.byteGrid = ReadLandUseImage(s.paths.native(p.text("image")), s.mesh, fb);
+         fb.log("land-use image read: " + std::to_string(s.view.byteGrid.width()) + " x " +
+                std::to_string(s.view.byteGrid.height()));
+         s.viewer->render(s.mesh);
        }},
       {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
@@ -343,7 +345,8 @@ std::vector<Operation> LandUseOperations() {
          const auto path = ChosenFile(s, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
          TLandCoverFile tile;
          if (!ReadLandCoverTile(path, tile, fb)) s.terminateRequested = true;
-         ShowLandCoverTile(tile, s.mesh);
+         s.view.byteGrid = ShowLandCoverTile(tile, s.mesh);
+         s.viewer->render(s.mesh);
        }},
       {"two-byte-to-one", "Button23", "2byte > 1byte", kLandUseTab, kLandCoverGroup,
        {{"input", ParamKind::Path, "", "OpenDialog1", "the two-byte raster (asked for when not given)"},
