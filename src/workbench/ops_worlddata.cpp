@@ -300,16 +300,20 @@ std::vector<Operation> CoarseOperations() {
        [](Session& s, const Params& p, Feedback& fb) {
          const auto path = ChosenFile(
              s, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
-         if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.view, fb))
+         RequireMeshIdle(s);
+         if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.mesh, s.view, fb))
            s.terminateRequested = true;
+         s.viewer->render(s.mesh);
        }},
       {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
        {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
         {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
          "folder of the repaired .s30 tiles"}},
        [](Session& s, const Params& p, Feedback& fb) {
-         if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.view, fb).misnamed)
+         RequireMeshIdle(s);
+         if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.mesh, s.view, fb).misnamed)
            s.terminateRequested = true;
+         s.viewer->render(s.mesh);
        }},
   };
 }
