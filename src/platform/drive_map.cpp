@@ -176,6 +176,14 @@ fs::path DriveMap::native(const std::string& windowsPath) const {
     tail = s.substr(2);
   } else if (s[0] == '/') {
     base = "/";
+  } else {
+    // Relative: from the current folder, so that ".." climbs from there.
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (!ec) {
+      base = "/";
+      tail = here.string() + "/" + s;
+    }
   }
   for (auto& part : NormalComponents(tail)) base /= part;
   return MatchCase(base);

@@ -29,7 +29,8 @@ class DriveMap : public PathResolver {
 
   // "X:\a\b" -> <drive X>/a/b with case-insensitive matching of components
   // that exist; components that do not exist keep the case given. A native
-  // absolute path ("/data/x") passes unchanged apart from case matching.
+  // absolute path ("/data/x") passes unchanged apart from case matching; a
+  // relative one ("../x.hgt") is taken from the current folder.
   // A drive letter with no mapping gives "/dev/null/unmapped-drive-x/...",
   // which can be neither opened nor created by anyone (its parent is no
   // folder), so nothing is ever written outside the folders a user named.

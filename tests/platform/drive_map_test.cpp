@@ -81,6 +81,15 @@ TEST_F(DriveMapTest, AnUnmappedDriveIsNamedAndItsPathCanNeverBeCreated) {
   EXPECT_FALSE(fs::exists(map.native("H:\\wip")));
 }
 
+TEST_F(DriveMapTest, RelativePathsAreTakenFromTheCurrentFolder) {
+  const fs::path here = fs::current_path();
+  fs::current_path(driveC / "Falcon" / "Balkans");
+  EXPECT_EQ(map.native("..\\x.hgt"), driveC / "Falcon" / "x.hgt");
+  EXPECT_EQ(map.native("terrdata/TERRAIN"), driveC / "Falcon" / "Balkans" / "TerrData" / "terrain");
+  EXPECT_EQ(map.native("out.png"), driveC / "Falcon" / "Balkans" / "out.png");
+  fs::current_path(here);
+}
+
 TEST_F(DriveMapTest, ExactNameWinsOverOtherCasesThenByteOrder) {
   WriteText(driveC / "abc", "1");
   WriteText(driveC / "ABC", "2");
