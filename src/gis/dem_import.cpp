@@ -9,6 +9,7 @@
 #include "gis/gdal_handles.h"
 #include "gis/gdal_support.h"
 #include "srtm/srtm3_file.h"
+#include "srtm/tile_placement.h"
 
 #ifdef TESSARET_HAVE_GDAL
 #include <gdal_utils.h>
@@ -77,10 +78,13 @@ Extent GeographicExtent(GDALDatasetH ds, OGRSpatialReferenceH srs, const std::st
   return e;
 }
 
+// The tile's path in the layout asked for; a tile already in the folder in
+// the other layout is updated where it lies, so that one place holds it.
 fs::path TilePath(const DemImport& im, const Paths& paths, int lon, int lat) {
   std::string dir = im.tileDir;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  return paths.native(dir + (im.layout == TileLayout::Flat ? HgtFileName(lon, lat) : HgtTileName(lon, lat)));
+  const std::string path = dir + (im.layout == TileLayout::Flat ? HgtFileName(lon, lat) : HgtTileName(lon, lat));
+  return FindTileFile(paths, path).value_or(paths.native(path));
 }
 
 // The tile of (lon, lat) warped from the source; false when it holds no data.

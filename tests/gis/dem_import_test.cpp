@@ -103,6 +103,14 @@ TEST(DemImport, ATileAlreadyThereKeepsWhatTheRasterDoesNotCover) {
   EXPECT_EQ(tile.data[0][0], One(1440, 720));
   EXPECT_EQ(tile.data[1000][300], One(4440, 1620));
   EXPECT_NE(std::find(fb.logLines().begin(), fb.logLines().end(), "tile updated: " + old.string()), fb.logLines().end());
+
+  // Imported in the other layout, the tile is updated where it lies: no
+  // second copy in a latitude folder for the projections to pass over.
+  EXPECT_EQ(ImportDem({(dir / "dem.tif").string(), (dir / "tiles").string(), TileLayout::LatitudeFolders}, paths, fb)
+                .size(),
+            6u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "tiles" / "N45"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "tiles" / "N46"));
 }
 
 TEST(DemImport, ARasterThatDoesNotSayWhereItLiesNeedsASpatialReference) {
