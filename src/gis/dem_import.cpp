@@ -157,7 +157,8 @@ std::vector<fs::path> ImportDem(const DemImport& im, const Paths& paths, Feedbac
   std::vector<fs::path> written;
   if (west > east || south > north)
     throw UsageError("no tile lies in " + shown + ": it covers " + Num(e.west) + " to " + Num(e.east) + " E, " +
-                     Num(e.south) + " to " + Num(e.north) + " N, less than the inside of any degree; nothing was written");
+                     Num(e.south) + " to " + Num(e.north) +
+                     " N, less than the inside of any degree; nothing was written");
   fb.stage((east - west + 1) * (north - south + 1));
   int done = 0;
   std::vector<int16_t> samples;

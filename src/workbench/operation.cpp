@@ -245,7 +245,8 @@ void CheckPathDrives(const Operation& op, const std::map<std::string, std::strin
     const auto it = given.find(d.name);
     if (it == given.end() && !d.usedWith.empty() && !FlagSet(op, given, d.usedWith)) continue;
     const std::string value = it != given.end() ? it->second : d.defaultValue;
-    const std::string shown = it != given.end() ? "--" + d.name + "=" + value : "--" + d.name + " (default " + value + ")";
+    const std::string shown =
+        it != given.end() ? "--" + d.name + "=" + value : "--" + d.name + " (default " + value + ")";
     if (const char letter = UnmappedDrive(paths, value))
       throw UsageError(op.command + ": " + shown + " lies on " + UnmappedDriveText(letter));
   }
@@ -259,7 +260,8 @@ const std::vector<std::string>& SharedControls() {
 std::map<std::string, std::string> WithRemembered(const Operation& op, std::map<std::string, std::string> given,
                                                   std::map<std::string, std::string>& remembered) {
   for (const std::string& name : SharedControls()) {
-    const bool declared = std::any_of(op.params.begin(), op.params.end(), [&](const ParamDecl& d) { return d.name == name; });
+    const bool declared =
+        std::any_of(op.params.begin(), op.params.end(), [&](const ParamDecl& d) { return d.name == name; });
     if (!declared) continue;
     const auto it = given.find(name);
     if (it != given.end()) remembered[name] = it->second;

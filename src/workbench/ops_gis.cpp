@@ -50,8 +50,8 @@ void Written(const std::filesystem::path& file, const GeoRaster& r, const Params
 // contradicts them, which would place the mesh elsewhere on the earth.
 void FollowMeshMaking(const MeshMaking& made, const Params& p, MeshGeoreference& where, Feedback& fb) {
   const std::string about = FormatGeneral(made.centreLon, {'.'}) + " E " + FormatGeneral(made.centreLat, {'.'}) + " N";
-  const std::string by = "the mesh in use was made by \"" + made.madeBy + "\" in the " + made.layout + " layout about " +
-                         about;
+  const std::string by =
+      "the mesh in use was made by \"" + made.madeBy + "\" in the " + made.layout + " layout about " + about;
   if (p.given("layout") && p.text("layout") != made.layout)
     throw UsageError(by + "; --layout=" + p.text("layout") + " would place it elsewhere (leave --layout out)");
   const auto contradicts = [&](const char* name, double value) {

@@ -102,7 +102,8 @@ std::vector<std::pair<std::string, std::string>> MeshFiles() {
 }
 
 std::vector<Operation> MeshFilesOperationList() {
-  const std::string relative = " (the default is below the program folder; a relative path given is from the current folder)";
+  const std::string relative =
+      " (the default is below the program folder; a relative path given is from the current folder)";
   return {
       MeshOp("save-250m", "BTN_Save250mClick", "Save 250m", {},
              [](Session& s, const Params&, Feedback& fb) { Save250m(s.mesh, s.paths, fb); }),
