@@ -58,4 +58,16 @@ TEST_F(WorkbenchChains, AValueOutOfRangeStopsTheChainBeforeItsFirstCommand) {
 }
 
 }  // namespace
+// A value taken from an earlier command is checked as the later command's own.
+TEST_F(WorkbenchChains, AValueCarriedToALaterCommandIsCheckedBeforeTheChainStarts) {
+  const auto r = run({"open-3dem", "--width=1199", "--height=1199", "+", "estimate-size", "--center-lon=28.5", "+",
+                      "e00-to-tdf", "--file=x.e00"});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.err.find("e00-to-tdf: --center-lon=28.5 is not an integer: --center-lon takes an integer from -180 to "
+                       "180 (the value was given to an earlier command of the chain)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(exeDir / "theater"));
+}
+
 }  // namespace tessaret
