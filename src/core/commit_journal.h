@@ -67,7 +67,16 @@ class FolderChange {
   // run); FileError("use") when the name holds something that is not an
   // ordinary file.
   bool pending(const PendingReplace& entry) const;
-  // Makes the renames and links durable.
+  // Whether the target of an entry is still its old file: the same file
+  // as its backup, or the same bytes.
+  bool sameAsBackup(const PendingReplace& entry) const;
+  // Puts the backup of an entry in place of its target again (a link, or a
+  // copy), keeping the backup. FileError("restore") with the reason.
+  void restoreFromBackup(const PendingReplace& entry);
+  // Removes the new file of an entry whose change is given up.
+  void removeTemporary(const PendingReplace& entry);
+  // Makes the renames and links durable; FileError("sync") when the disk
+  // does not confirm it.
   void sync();
   void removeJournal();
 
@@ -84,10 +93,20 @@ struct CommitRecovery {
   int alreadyDone = 0;   // files whose rename had run before the kill
   int backupsMade = 0;
   std::vector<std::string> targets;  // the files of the change, in order
+  // A change whose new files were gone in part went back instead:
+  bool wentBack = false;
+  int restored = 0;                   // replaced targets given their backups again
+  int notReplaced = 0;                // targets that were still the old files
+  std::vector<std::string> lost;      // of those, the ones whose new file was gone
+  std::vector<std::string> stillNew;  // replaced targets without a backup to go back to
 };
 
 // Completes the change of a journal in `folder`, if there is one: backups
 // first, then every rename that had not run; then the journal is removed.
+// When a new file is gone and its target is still the old file, the change
+// cannot be completed: it is undone instead, the replaced targets getting
+// their backups back, so that the folder holds the old set throughout
+// (save the targets without a backup, which are named).
 // FileError when the journal cannot be read or a step fails; the journal then
 // stays for another try.
 CommitRecovery RecoverCommitJournal(const fs::path& folder);

@@ -47,6 +47,9 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
     fb.message(text, kAppTitle);
     return ApplyOutcome::EarlyReturn;
   }
+  // Names that only look like backups are moved away, and level files the
+  // game has replaced since the last Apply become the new originals.
+  ReviewBackups(paths, fb);
   // Unapply needs the theater as it was before Apply, before the texture
   // pack or the terrain builder change any of it; without them the level
   // files get their backups as they are replaced.
@@ -77,6 +80,7 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   // The marker stands for the backups: written only once they all exist.
   if (!toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::SaveAndTheaterFileOnly, fb);
   WriteInstalledMarker(paths, fb);
+  RecordInstalledFiles(paths);
   FinishApply(session, fb);
   return ApplyOutcome::Finished;
 }

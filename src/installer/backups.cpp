@@ -1,12 +1,147 @@
 #include "installer/backups.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "core/file_io.h"
+#include "installer/installed_record.h"
 #include "integration/integrate.h"
 #include "platform/files.h"
 
 namespace tessaret {
+
+namespace {
+
+// lstat of a name: nullopt when there is nothing there.
+std::optional<struct stat> EntryAt(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::string Name(const fs::path& p) { return p.filename().string(); }
+
+// "20261231-041937", the time in UTC, for the names of kept files.
+std::string TimeStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc {};
+  ::gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+  return text;
+}
+
+// Moves `file` to "<name>.<what>-<time>" beside it (with "-k" when that is
+// taken), never over anything; returns the new path. FileError("rename").
+fs::path MoveToNewName(const fs::path& file, const std::string& what) {
+  const std::string base = file.string() + "." + what + "-" + TimeStamp();
+  for (int k = 0; k < 100; ++k) {
+    const fs::path to = k == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(k));
+    if (EntryAt(to)) continue;
+    std::error_code ec;
+    fs::rename(file, to, ec);
+    if (ec) throw FileError("rename", file.string(), ec.message());
+    return to;
+  }
+  throw FileError("rename", file.string(), "every new name for it is taken");
+}
+
+bool SameFileOrBytes(const fs::path& a, const fs::path& b) {
+  const auto x = EntryAt(a), y = EntryAt(b);
+  if (!x || !y || !S_ISREG(x->st_mode) || !S_ISREG(y->st_mode)) return false;
+  if (x->st_dev == y->st_dev && x->st_ino == y->st_ino) return true;
+  if (x->st_size != y->st_size) return false;
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (fa && fb) {
+    fa.read(ba.data(), std::streamsize(ba.size()));
+    fb.read(bb.data(), std::streamsize(bb.size()));
+    if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0) return false;
+  }
+  return true;
+}
+
+// Why the file at a backup name is not the backup of `current`; nullopt
+// when it can be. A level's backup must have the size the record gives it,
+// or without a record the size of the level file (the theater's offset
+// files fix it); the other backups must not be empty when their file is not.
+std::optional<std::string> NotABackup(const struct stat& backup, const fs::path& current, bool level,
+                                      const std::optional<InstalledRecord>& record, const std::string& backupName) {
+  if (!S_ISREG(backup.st_mode)) return "it is " + FileKindText(backup.st_mode) + ", not a file";
+  const auto cur = EntryAt(current);
+  std::optional<uint64_t> expected;
+  if (level && record && record->backupSizes.count(backupName)) expected = record->backupSizes.at(backupName);
+  else if (level && cur && S_ISREG(cur->st_mode)) expected = uint64_t(cur->st_size);
+  if (expected && uint64_t(backup.st_size) != *expected)
+    return "it holds " + std::to_string(backup.st_size) + " bytes, and the backup of " + Name(current) + " holds " +
+           std::to_string(*expected);
+  if (!level && backup.st_size == 0 && cur && S_ISREG(cur->st_mode) && cur->st_size > 0)
+    return "it is empty, and " + Name(current) + " is not";
+  return std::nullopt;
+}
+
+void SetAsideWhatIsNoBackup(const std::vector<BackedUpFile>& files, const Paths& paths,
+                            const std::optional<InstalledRecord>& record, Feedback& fb) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path current = paths.native(files[i].current), backup = paths.native(files[i].backup);
+    const auto st = EntryAt(backup);
+    if (!st) continue;
+    const auto why = NotABackup(*st, current, i < std::size_t(kLevelCount), record, Name(backup));
+    if (!why) continue;
+    const fs::path moved = MoveToNewName(backup, "not-a-backup");
+    fb.log(backup.string() + " is not the backup of " + current.string() + ": " + *why + ". It has been moved to " +
+           moved.string() + ", and " + Name(current) + " is not restored from it.");
+  }
+}
+
+// The level files that are neither what the last Apply installed nor their
+// backups: the game has put them there since.
+void KeepGameUpdates(const std::vector<BackedUpFile>& files, const Paths& paths, const InstalledRecord& record,
+                     BackupReview& review, Feedback& fb) {
+  for (int k = 0; k < kLevelCount; ++k) {
+    const fs::path current = paths.native(files[std::size_t(k)].current), backup = paths.native(files[std::size_t(k)].backup);
+    const auto installed = record.installed.find(Name(current));
+    const auto cur = EntryAt(current);
+    if (installed == record.installed.end() || !cur || !S_ISREG(cur->st_mode)) continue;
+    if (uint64_t(cur->st_size) == installed->second.size && FingerprintOf(current) == installed->second) continue;
+    if (SameFileOrBytes(current, backup)) continue;
+    review.gameOriginals.insert(files[std::size_t(k)].current);
+    std::string kept = "it had no backup";
+    if (EntryAt(backup)) kept = "its backup from before is kept as " + MoveToNewName(backup, "before").string();
+    fb.log(current.string() + " is neither the file the last Apply installed nor its backup: the game has replaced it "
+           "since (an update, a reinstall or a file check). It is now taken as the theater's original; " + kept + ".");
+  }
+}
+
+}  // namespace
+
+BackupReview ReviewBackups(const Paths& paths, Feedback& fb) {
+  BackupReview review;
+  const fs::path terrain = paths.native(paths.TerrainDir);
+  const std::optional<InstalledRecord> record = ReadInstalledRecord(terrain, fb);
+  const std::vector<BackedUpFile> files = BackedUpFiles(paths);
+  if (record) KeepGameUpdates(files, paths, *record, review, fb);
+  SetAsideWhatIsNoBackup(files, paths, record, fb);
+  return review;
+}
+
+void RecordInstalledFiles(const Paths& paths) {
+  InstalledRecord record;
+  const std::vector<BackedUpFile> files = BackedUpFiles(paths);
+  for (int k = 0; k < kLevelCount; ++k) {
+    const fs::path current = paths.native(files[std::size_t(k)].current), backup = paths.native(files[std::size_t(k)].backup);
+    if (FileExists(current)) record.installed[Name(current)] = FingerprintOf(current);
+    if (const auto st = EntryAt(backup); st && S_ISREG(st->st_mode)) record.backupSizes[Name(backup)] = uint64_t(st->st_size);
+  }
+  WriteInstalledRecord(paths.native(paths.TerrainDir), record);
+}
 
 std::vector<BackedUpFile> BackedUpFiles(const Paths& paths) {
   std::vector<BackedUpFile> files;

@@ -1,0 +1,17 @@
+// A fast 64-bit hash of file contents, to recognise a file again: cheap
+// next to writing the file (several gigabytes a second), not a protection
+// against anyone who means to forge one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace tessaret {
+
+uint64_t HashBytes(std::span<const uint8_t> bytes);
+// The hash of a whole file, read through a mapping; FileError as
+// MappedFile::Open.
+uint64_t HashFile(const std::filesystem::path& path);
+
+}  // namespace tessaret
