@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -68,22 +69,39 @@ bool SameFileOrBytes(const fs::path& a, const fs::path& b) {
   return true;
 }
 
+// The size a level file must have: its offset file names the segments it
+// holds, and the last one ends it. nullopt when the offset file cannot
+// tell (missing, cut short, larger than a theater's).
+std::optional<uint64_t> LevelSizeFromOffsets(const fs::path& offsetFile) {
+  constexpr uint64_t kMaxOffsetBytes = 64 << 20, kSegmentBytes = 256 * 9;
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(offsetFile, kMaxOffsetBytes);
+    if (bytes.empty() || bytes.size() % 4 != 0) return std::nullopt;
+    uint64_t end = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) end = std::max<uint64_t>(end, GetU32(&bytes[i]) + kSegmentBytes);
+    return end;
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
 // Why the file at a backup name is not the backup of `current`; nullopt
 // when it can be. A level's backup must have the size the record gives it,
-// or without a record the size of the level file (the theater's offset
-// files fix it); the other backups must not be empty when their file is not.
-std::optional<std::string> NotABackup(const struct stat& backup, const fs::path& current, bool level,
+// or without a record the size that the level's offset file gives it; no
+// backup is empty when its file is not.
+std::optional<std::string> NotABackup(const struct stat& backup, const fs::path& current, int level,
                                       const std::optional<InstalledRecord>& record, const std::string& backupName) {
   if (!S_ISREG(backup.st_mode)) return "it is " + FileKindText(backup.st_mode) + ", not a file";
   const auto cur = EntryAt(current);
-  std::optional<uint64_t> expected;
-  if (level && record && record->backupSizes.count(backupName)) expected = record->backupSizes.at(backupName);
-  else if (level && cur && S_ISREG(cur->st_mode)) expected = uint64_t(cur->st_size);
-  if (expected && uint64_t(backup.st_size) != *expected)
-    return "it holds " + std::to_string(backup.st_size) + " bytes, and the backup of " + Name(current) + " holds " +
-           std::to_string(*expected);
-  if (!level && backup.st_size == 0 && cur && S_ISREG(cur->st_mode) && cur->st_size > 0)
+  if (backup.st_size == 0 && cur && S_ISREG(cur->st_mode) && cur->st_size > 0)
     return "it is empty, and " + Name(current) + " is not";
+  if (level < 0) return std::nullopt;
+  std::optional<uint64_t> expected;
+  if (record && record->backupSizes.count(backupName)) expected = record->backupSizes.at(backupName);
+  else expected = LevelSizeFromOffsets(current.parent_path() / ("THEATER.O" + std::to_string(level)));
+  if (expected && uint64_t(backup.st_size) != *expected)
+    return "it holds " + std::to_string(backup.st_size) + " bytes, and the backup of " + Name(current) + " must hold " +
+           std::to_string(*expected);
   return std::nullopt;
 }
 
@@ -93,11 +111,12 @@ void SetAsideWhatIsNoBackup(const std::vector<BackedUpFile>& files, const Paths&
     const fs::path current = paths.native(files[i].current), backup = paths.native(files[i].backup);
     const auto st = EntryAt(backup);
     if (!st) continue;
-    const auto why = NotABackup(*st, current, i < std::size_t(kLevelCount), record, Name(backup));
+    const int level = i < std::size_t(kLevelCount) ? int(i) : -1;
+    const auto why = NotABackup(*st, current, level, record, Name(backup));
     if (!why) continue;
     const fs::path moved = MoveToNewName(backup, "not-a-backup");
     fb.log(backup.string() + " is not the backup of " + current.string() + ": " + *why + ". It has been moved to " +
-           moved.string() + ", and " + Name(current) + " is not restored from it.");
+           moved.string() + "; it is not taken for the backup.");
   }
 }
 
