@@ -220,22 +220,33 @@ TEST(FileIo, LeftoversOfEndedRunsAreRemovedAndNothingElse) {
   TempDir dir;
   const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
   testing::WriteText(dir / "outside", "not ours");
-  const std::vector<std::string> leftovers = {"THEATER.L0.tmp-" + dead, "backupKOREA.THR.tmp-" + dead + "-2"};
-  const std::vector<std::string> kept = {"THEATER.L1.tmp-" + alive, "THEATER.L2.tmp-x" + dead, "THEATER.L4.tmp-" + dead + "-",
-                                         ".tmp-" + dead, "THEATER.L5", "outside"};
+  // The new files of this version, and a level file's of an older one.
+  const std::vector<std::string> leftovers = {".tessaret-new-" + dead + "-THEATER.L0",
+                                              ".tessaret-new-" + dead + ".2-backupKOREA.THR", "THEATER.L3.tmp-" + dead};
+  // A player's own files of that look, a running process's, and names
+  // that are not quite ours.
+  const std::vector<std::string> kept = {"mission.tmp-" + dead,
+                                         "THEATER.L1.tmp-" + alive,
+                                         ".tessaret-new-" + alive + "-THEATER.L1",
+                                         ".tessaret-new-" + dead + "-",
+                                         ".tessaret-new-" + dead + ".x-THEATER.L2",
+                                         ".tessaret-new-x" + dead + "-THEATER.L2",
+                                         "THEATER.L4.tmp-" + dead + "-",
+                                         "THEATER.L5",
+                                         "outside"};
   for (const auto& name : leftovers) testing::WriteText(dir / name, "left");
   for (const auto& name : kept) testing::WriteText(dir / name, "kept");
-  std::filesystem::create_symlink(dir / "outside", dir / ("link.tmp-" + dead));
-  std::filesystem::create_directory(dir / ("folder.tmp-" + dead));
+  std::filesystem::create_symlink(dir / "outside", dir / (".tessaret-new-" + dead + "-link"));
+  std::filesystem::create_directory(dir / (".tessaret-new-" + dead + "-folder"));
 
-  std::vector<std::string> removed = RemoveLeftoverFiles(dir.path());
+  std::vector<std::string> removed = RemoveLeftoverFiles(dir.path(), {"THEATER.L1", "THEATER.L3", "THEATER.L4"});
   std::sort(removed.begin(), removed.end());
   std::vector<std::string> expected = leftovers;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(removed, expected);
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / ("link.tmp-" + dead)));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / ("folder.tmp-" + dead)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / (".tessaret-new-" + dead + "-link")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / (".tessaret-new-" + dead + "-folder")));
   EXPECT_EQ(testing::ReadText(dir / "outside"), "kept");
 }
 

@@ -135,9 +135,9 @@ TEST_F(ExternalTools, TheSeasonSwitcherSeesTheTheaterInTheRegistryAndIsWatched) 
   StandIn("SeasonSwitcher2.exe", "cp \"" + (tmp / "system.reg").string() + "\" during.reg\n"
                                  "mkdir -p \"" + (theater / "texture" / "texture").string() + "\"\n"
                                  "for i in 1 2 3 4 5; do : > \"" + (theater / "texture" / "texture").string() + "/t$i.dds\"; done\n"
+                                 "sleep 3.4\n"
                                  "for f in texture/old.dds fartiles.dds fartilesN.dds; do : > \"" +
-                                 (theater / "texture").string() + "/$f\"; done\n"
-                                 "sleep 3.4");
+                                 (theater / "texture").string() + "/$f\"; done\n");
   const std::string before = ReadText(tmp / "system.reg");
   CompressTextures(session, fb);
 
