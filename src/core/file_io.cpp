@@ -503,11 +503,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> ReadLines(const fs::path& path) { return ReadLines(path, UINT64_MAX); }
-
-std::vector<std::string> ReadLines(const fs::path& path, uint64_t maxBytes) {
-  const auto bytes = ReadFileBytes(path, maxBytes);
+std::vector<std::string> ReadLines(const fs::path& path) {
+  const auto bytes = ReadFileBytes(path);
   return SplitLines(std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::string> ReadTextFileLines(const fs::path& path, uint64_t maxBytes) {
+  const auto bytes = ReadFileBytes(path, maxBytes);
+  std::string text(bytes.begin(), bytes.end());
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return SplitLines(text);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

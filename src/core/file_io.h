@@ -174,7 +174,10 @@ class CommitQueue {
 // Text files: lines written with CR LF after every line; read with CR LF,
 // LF or CR as line ends.
 std::vector<std::string> ReadLines(const fs::path& path);
-std::vector<std::string> ReadLines(const fs::path& path, uint64_t maxBytes);
+// A text file from outside (a settings file): at most `maxBytes`, refused
+// before reading when larger or not an ordinary file (ReadFileBytes), a
+// leading UTF-8 byte-order mark dropped.
+std::vector<std::string> ReadTextFileLines(const fs::path& path, uint64_t maxBytes);
 std::vector<std::string> SplitLines(const std::string& text);
 std::string JoinLines(const std::vector<std::string>& lines);
 void WriteLines(const fs::path& path, const std::vector<std::string>& lines);

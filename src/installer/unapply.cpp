@@ -77,8 +77,10 @@ UnapplyOutcome Unapply(Session& session, Feedback& fb) {
     return UnapplyOutcome::NothingFound;
   }
   if (failed > 0) {
-    fb.status("The terrain could not be unapplied: " + std::to_string(failed) + " of " + std::to_string(found) +
-              " files were not restored.");
+    const std::string text = "The terrain could not be unapplied: " + std::to_string(failed) + " of " +
+                             std::to_string(found) + " files were not restored.";
+    Tell(fb, text);
+    fb.status(text);
     return UnapplyOutcome::Incomplete;
   }
   const fs::path marker = paths.native(paths.TerrainDir + kInstalledMarker);
