@@ -5,7 +5,10 @@
 // on a demo installation.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <functional>
@@ -210,6 +213,44 @@ TEST_F(TerrainSafety, AJournalThatCannotBeReadIsRefusedWithAdviceAndUnread) {
   EXPECT_NE(err.find("then move " + journal.string() + " out of the terrain folder and run again"), std::string::npos)
       << err;
   EXPECT_EQ(LevelsNow(), original);
+}
+
+// Failures after the last rename are not reported as a change that did not
+// happen: the journal that cannot be removed, the folder whose flush fails.
+// Each failure is injected with strace into the one call of its kind that
+// the installer's main thread makes at that point.
+TEST_F(TerrainSafety, AFailureAfterTheLastRenameSaysTheNewLevelsAreInPlace) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace (Debian strace) is not installed";
+  const fs::path pristine = tmp / "pristine";
+  fs::copy(tmp / "demo", pristine, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  struct Case {
+    const char* injected;
+    const char* said;
+  } cases[] = {
+      {"unlinkat:error=EIO:when=1", "Cannot remove file \"" },
+      {"fsync:error=EIO:when=3", "Cannot sync file \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.injected);
+    fs::remove_all(tmp / "demo");
+    fs::copy(pristine, tmp / "demo", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const std::string command = "/usr/bin/strace -f -qq -o /dev/null -e trace=unlinkat,fsync -e inject=" +
+                                std::string(c.injected) + " " + testing::BuiltProgram("tessaret").string() +
+                                " --no-wait --quiet --answer=no --wine-prefix=" + demo.prefix.string() +
+                                " --exe-dir=" + demo.exeDir.string() + " 2>" + (tmp / "err").string();
+    const int status = std::system(command.c_str());
+    err = ReadText(tmp / "err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_NE(err.find("all 6 new files are in place"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Nothing has been changed"), std::string::npos) << err;
+    const Levels applied = LevelsNow();
+    for (int k = 0; k < 6; ++k) EXPECT_NE(applied[k], original[k]) << k;
+    // The next start finds the journal and tells the truth about it.
+    Run({"--check-only"});
+    EXPECT_NE(log.find("all 6 were new already, and its journal has been removed"), std::string::npos) << log;
+    EXPECT_EQ(LevelsNow(), applied);
+  }
 }
 
 }  // namespace
