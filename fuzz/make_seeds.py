@@ -103,6 +103,8 @@ def main():
                      b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
         "ini_file": [b"; comment\r\n[Main]\r\nkey = old\r\nn=$1F\r\n\r\n[Other]\nn=0x10\nplain line\n"],
         "run_lock": [b"1234 tessaret\n", b"99 tessaret-workbench\n"],
+        "installed_record": [b"[installed]\r\nTHEATER.L0=7301376 80a8372468652d59\r\nTHEATER.L5=9216 fbed953e17677ec8\r\n"
+                             b"[backups]\r\nbackupTHEATER.L0=7301376\r\n"],
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),

@@ -24,6 +24,40 @@ TEST(FileIo, LinesWithAnyLineEnd) {
   EXPECT_EQ(JoinLines({"x", "y"}), "x\r\ny\r\n");
 }
 
+// Files from outside are read only when they are ordinary files of a size
+// their reader accepts, checked before anything is read: a FIFO does not
+// hold the reader up, a huge file is not read into memory.
+TEST(FileIo, BoundedReadsRefuseWhatIsNoFileOrTooLargeBeforeReading) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  testing::WriteText(dir / "huge", "");
+  std::filesystem::resize_file(dir / "huge", uint64_t(20) << 30);  // sparse
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"fifo", "it is a named pipe (FIFO), not an ordinary file"},
+      {"folder", "it is a folder, not an ordinary file"},
+      {"huge", "it holds 21474836480 bytes, more than the 1048576 such a file can have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadTextFileLines(dir / c.name, 1 << 20);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find((dir / c.name).string()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+  // The unbounded reader, too, refuses the FIFO rather than wait on it.
+  EXPECT_THROW(ReadFileBytes(dir / "fifo"), FileError);
+  // A byte-order mark is no part of the first line.
+  testing::WriteText(dir / "bom.ini", "\xEF\xBB\xBF[settings]\r\nx=1\r\n");
+  EXPECT_EQ(ReadTextFileLines(dir / "bom.ini", 1 << 20), (std::vector<std::string>{"[settings]", "x=1"}));
+}
+
 TEST(FileIo, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   TempDir dir;
   const auto p = dir / "out.txt";
