@@ -1,8 +1,17 @@
 #include "core/file_hash.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
 #include "core/file_io.h"
+#include "core/parallel.h"
 
 namespace tessaret {
 
@@ -57,6 +66,35 @@ uint64_t HashBytes(std::span<const uint8_t> bytes) {
   return h;
 }
 
-uint64_t HashFile(const std::filesystem::path& path) { return HashBytes(MappedFile::Open(path).bytes()); }
+uint64_t HashFile(const std::filesystem::path& path) {
+  // Pieces of 1 MB read and hashed on several threads at once, then the hashes of
+  // the pieces in order, with the size: a large file is hashed in a
+  // fraction of the time one thread would take, without mapping it whole.
+  constexpr uint64_t kPiece = 1 << 20;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FileError("open", path.string(), std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileError("open", path.string(), std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
+  const uint64_t size = uint64_t(st.st_size), pieces = (size + kPiece - 1) / kPiece;
+  std::vector<uint64_t> hashes(pieces + 1);
+  hashes[pieces] = size;
+  ForEachTask(static_cast<long long>(pieces), WorkerThreads(0, static_cast<long long>(pieces)), [&](long long k) {
+    const uint64_t begin = uint64_t(k) * kPiece, length = std::min(kPiece, size - begin);
+    std::vector<uint8_t> buffer(length);
+    for (uint64_t done = 0; done < length;) {
+      const ssize_t n = ::pread(fd, buffer.data() + done, length - done, off_t(begin + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw FileError("read", path.string(), n < 0 ? std::strerror(errno) : "the file became shorter");
+      done += uint64_t(n);
+    }
+    hashes[std::size_t(k)] = HashBytes(buffer);
+  });
+  return HashBytes({reinterpret_cast<const uint8_t*>(hashes.data()), hashes.size() * sizeof(uint64_t)});
+}
 
 }  // namespace tessaret

@@ -10,8 +10,8 @@
 namespace tessaret {
 
 uint64_t HashBytes(std::span<const uint8_t> bytes);
-// The hash of a whole file, read through a mapping; FileError as
-// MappedFile::Open.
+// The hash of a whole file: the hashes of its 1 MB pieces (read on
+// several threads) hashed in turn with its size. FileError("open"/"read").
 uint64_t HashFile(const std::filesystem::path& path);
 
 }  // namespace tessaret

@@ -5,14 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "core/errors.h"
 #include "fixtures/temp_dir.h"
 
 namespace tessaret {
 namespace {
 
 // Every length from 0 to 200 (the tails and the 32-byte stripes) and every
-// single flipped bit of each gives a hash of its own; the file's hash is
-// that of its bytes.
+// single flipped bit of each gives a hash of its own.
 TEST(FileHash, EveryLengthAndEveryFlippedBitGiveAHashOfTheirOwn) {
   std::vector<uint8_t> bytes(200);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
@@ -32,11 +32,34 @@ TEST(FileHash, EveryLengthAndEveryFlippedBitGiveAHashOfTheirOwn) {
       }
   }
   EXPECT_EQ(seen.size(), made);
+}
+
+// A file's hash is the same on every run (its pieces are hashed on several
+// threads), and a change in any piece, the last one cut short, or a byte
+// more changes it.
+TEST(FileHash, AFileHashesTheSameEveryTimeAndAChangeAnywhereShows) {
   testing::TempDir dir;
+  std::vector<uint8_t> bytes((1u << 20) * 3 + 1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i * 2654435761u) >> 13);
   testing::WriteBytes(dir / "f", bytes);
-  EXPECT_EQ(HashFile(dir / "f"), HashBytes(bytes));
+  const uint64_t h = HashFile(dir / "f");
+  for (int run = 0; run < 5; ++run) EXPECT_EQ(HashFile(dir / "f"), h);
+  std::set<uint64_t> seen = {h};
+  for (std::size_t at : {std::size_t(0), (std::size_t(1) << 20) + 5, bytes.size() - 1}) {
+    bytes[at] ^= 0x40;
+    testing::WriteBytes(dir / "f", bytes);
+    EXPECT_TRUE(seen.insert(HashFile(dir / "f")).second) << at;
+    bytes[at] ^= 0x40;
+  }
+  bytes.push_back(0);
+  testing::WriteBytes(dir / "f", bytes);
+  EXPECT_TRUE(seen.insert(HashFile(dir / "f")).second);
+  bytes.resize(bytes.size() - 2);
+  testing::WriteBytes(dir / "f", bytes);
+  EXPECT_TRUE(seen.insert(HashFile(dir / "f")).second);
   testing::WriteBytes(dir / "empty", {});
-  EXPECT_EQ(HashFile(dir / "empty"), HashBytes({}));
+  EXPECT_TRUE(seen.insert(HashFile(dir / "empty")).second);
+  EXPECT_THROW(HashFile(dir / "missing"), FileError);
 }
 
 }  // namespace
