@@ -66,6 +66,14 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path, uint64_t maxBytes) {
   return bytes;
 }
 
+std::string WhatLiesAt(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  struct stat target {};
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) != 0) return "a symbolic link to nothing";
+  return FileKindText(st.st_mode);
+}
+
 std::string FileKindText(unsigned mode) {
   switch (mode & S_IFMT) {
     case S_IFREG: return "an ordinary file";

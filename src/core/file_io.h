@@ -21,6 +21,9 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path);
 std::vector<uint8_t> ReadFileBytes(const fs::path& path, uint64_t maxBytes);
 // "a folder", "a named pipe (FIFO)", ... for the file type bits of `mode`.
 std::string FileKindText(unsigned mode);
+// What lies at `path`, not following a link: "" when nothing does, else
+// FileKindText ("a symbolic link to nothing" for a broken link).
+std::string WhatLiesAt(const fs::path& path);
 // A whole file mapped for reading, for large inputs that are only read:
 // no copy and no fresh memory. FileError as ReadFileBytes.
 class MappedFile {

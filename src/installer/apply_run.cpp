@@ -25,6 +25,22 @@ void Pause(const RunOptions& options, int milliseconds) {
   if (!options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The backups of the campaign save and "THEATER.MEA", made once the new
+// level files are in place: a failure (a full disk) says so, and that the
+// terrain is installed without them.
+void BackUpSaveAndTheaterFile(Session& session, Feedback& fb) {
+  try {
+    CopyBackupsWhereMissing(session.paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+  } catch (const FileError& e) {
+    const std::string text = ErrorReport(e) + ". The new terrain is in place in all six level files, and their "
+                             "backups are kept; Unapply cannot restore this file until its backup is made by a "
+                             "later Apply.";
+    fb.log(text);
+    fb.message(text, kAppTitle);
+    session.failedSteps.push_back("backup of " + e.path());
+  }
+}
+
 }  // namespace
 
 int64_t ApplyProgressMaximum(const RunOptions& options) {
@@ -77,10 +93,10 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
                        session.numberFormat, fb, overallMax, LevelBackups::WhereMissing, toolsRun};
   ctx.objectiveSkips = &session.objectiveSkips;
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
-  // The marker stands for the backups: written only once they all exist.
-  if (!toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::SaveAndTheaterFileOnly, fb);
-  WriteInstalledMarker(paths, fb);
   RecordInstalledFiles(paths);
+  // The marker stands for the backups: written only once they all exist.
+  if (!toolsRun) BackUpSaveAndTheaterFile(session, fb);
+  WriteInstalledMarker(paths, fb);
   FinishApply(session, fb);
   return ApplyOutcome::Finished;
 }

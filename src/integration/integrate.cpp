@@ -648,8 +648,12 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   for (const std::string& p : all) fb.log(paths.shown(p));
   for (const std::string& p : all)
     if (!FileExists(paths.native(p))) {
-      fb.log("File missing: " + paths.shown(p));
-      fb.message("Error! File missing: " + paths.shown(p), kRunCaption);
+      // Something else at the name is named as what it is.
+      const std::string found = WhatLiesAt(paths.native(p));
+      const std::string text = found.empty() ? "File missing: " + paths.shown(p)
+                                             : "Not a file: " + paths.shown(p) + " is " + found;
+      fb.log(text);
+      fb.message("Error! " + text, kRunCaption);
     }
 
   fb.log("AssignFile...");

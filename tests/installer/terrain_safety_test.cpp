@@ -253,5 +253,35 @@ TEST_F(TerrainSafety, AFailureAfterTheLastRenameSaysTheNewLevelsAreInPlace) {
   }
 }
 
+// A disk that fills while the campaign save is backed up, after the new
+// levels are in place: the run says that the terrain is installed, that
+// this backup is missing, and ends with the status of a failed step.
+TEST_F(TerrainSafety, AFullDiskAtTheCampaignSaveBackupSaysTheLevelsAreInPlace) {
+  // A save larger than any level file, and a cap on the size of a file
+  // written between the two: only its copy meets the "full disk".
+  const fs::path save = demo.gameDir / "campaign" / "save" / "KOREA.THR";
+  WriteBytes(save, std::vector<uint8_t>(fs::file_size(Level(0)) + (1 << 20), 7));
+  const uint64_t capBlocks = (fs::file_size(Level(0)) + (512 << 10)) / 512;  // sh counts 512-byte blocks
+  ::signal(SIGXFSZ, SIG_IGN);  // inherited: a write past the cap fails with EFBIG
+  const std::string command = "ulimit -f " + std::to_string(capBlocks) + "; exec " +
+                              testing::BuiltProgram("tessaret").string() +
+                              " --no-wait --quiet --answer=no --wine-prefix=" + demo.prefix.string() +
+                              " --exe-dir=" + demo.exeDir.string() + " 2>" + (tmp / "err").string();
+  const int status = std::system(command.c_str());
+  ::signal(SIGXFSZ, SIG_DFL);
+  err = ReadText(tmp / "err");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status << err;
+  EXPECT_NE(err.find("The new terrain is in place in all six level files"), std::string::npos) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NE(ReadBytes(Level(k)), original[k]) << k;
+    EXPECT_EQ(ReadBytes(Backup(k)), original[k]) << k;
+  }
+  EXPECT_FALSE(fs::exists(save.parent_path() / "backupKOREA.THR"));
+  EXPECT_FALSE(fs::exists(demo.terrainDir / "KelmInstalledDoNotDelete"));
+  for (const auto& e : fs::directory_iterator(save.parent_path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".tessaret-new-", 0), std::string::npos) << e.path();
+}
+
 }  // namespace
 }  // namespace tessaret
