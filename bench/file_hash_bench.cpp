@@ -2,7 +2,6 @@
 // size of the 4096 theater's level 0 (151 MB) in the page cache, against a
 // plain read of the same file: the hash must cost little more than that.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>

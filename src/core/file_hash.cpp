@@ -66,35 +66,71 @@ uint64_t HashBytes(std::span<const uint8_t> bytes) {
   return h;
 }
 
-uint64_t HashFile(const std::filesystem::path& path) {
-  // Pieces of 1 MB read and hashed on several threads at once, then the hashes of
-  // the pieces in order, with the size: a large file is hashed in a
-  // fraction of the time one thread would take, without mapping it whole.
-  constexpr uint64_t kPiece = 1 << 20;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError("open", path.string(), std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+namespace {
+
+constexpr uint64_t kPiece = 1 << 20;
+constexpr int kMostThreads = 8;  // the page cache gives no more than that
+
+// An open file to be hashed, with the hashes of its pieces and its size last.
+struct HashedFile {
+  std::filesystem::path path;
+  int fd = -1;
+  uint64_t size = 0;
+  std::vector<uint64_t> hashes;
+  ~HashedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void OpenForHash(HashedFile& f) {
+  f.fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (f.fd < 0) throw FileError("open", f.path.string(), std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw FileError("open", path.string(), std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
-  const uint64_t size = uint64_t(st.st_size), pieces = (size + kPiece - 1) / kPiece;
-  std::vector<uint64_t> hashes(pieces + 1);
-  hashes[pieces] = size;
-  ForEachTask(static_cast<long long>(pieces), WorkerThreads(0, static_cast<long long>(pieces)), [&](long long k) {
-    const uint64_t begin = uint64_t(k) * kPiece, length = std::min(kPiece, size - begin);
-    std::vector<uint8_t> buffer(length);
-    for (uint64_t done = 0; done < length;) {
-      const ssize_t n = ::pread(fd, buffer.data() + done, length - done, off_t(begin + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw FileError("read", path.string(), n < 0 ? std::strerror(errno) : "the file became shorter");
-      done += uint64_t(n);
-    }
-    hashes[std::size_t(k)] = HashBytes(buffer);
-  });
-  return HashBytes({reinterpret_cast<const uint8_t*>(hashes.data()), hashes.size() * sizeof(uint64_t)});
+  if (::fstat(f.fd, &st) != 0) throw FileError("open", f.path.string(), std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
+    throw FileError("read", f.path.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
+  f.size = uint64_t(st.st_size);
+  f.hashes.assign((f.size + kPiece - 1) / kPiece + 1, 0);
+  f.hashes.back() = f.size;
 }
+
+void HashPiece(HashedFile& f, uint64_t k, std::vector<uint8_t>& buffer) {
+  const uint64_t begin = k * kPiece, length = std::min(kPiece, f.size - begin);
+  buffer.resize(length);
+  for (uint64_t done = 0; done < length;) {
+    const ssize_t n = ::pread(f.fd, buffer.data() + done, length - done, off_t(begin + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw FileError("read", f.path.string(), n < 0 ? std::strerror(errno) : "the file became shorter");
+    done += uint64_t(n);
+  }
+  f.hashes[k] = HashBytes(buffer);
+}
+
+}  // namespace
+
+std::vector<uint64_t> HashFiles(const std::vector<std::filesystem::path>& paths) {
+  // The 1 MB pieces of all the files are read and hashed on a few threads
+  // at once; a file's hash is that of its pieces' hashes in order, with its
+  // size. A large file takes a fraction of the time of one thread, and no
+  // file is mapped or read whole.
+  std::vector<HashedFile> files(paths.size());
+  std::vector<std::pair<std::size_t, uint64_t>> pieces;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    files[i].path = paths[i];
+    OpenForHash(files[i]);
+    for (uint64_t k = 0; k + 1 < files[i].hashes.size(); ++k) pieces.emplace_back(i, k);
+  }
+  const long long count = static_cast<long long>(pieces.size());
+  ForEachTask(count, WorkerThreads(std::min(kMostThreads, WorkerThreads(0, count)), count), [&](long long j) {
+    thread_local std::vector<uint8_t> buffer;
+    HashPiece(files[pieces[std::size_t(j)].first], pieces[std::size_t(j)].second, buffer);
+  });
+  std::vector<uint64_t> out;
+  for (const HashedFile& f : files)
+    out.push_back(HashBytes({reinterpret_cast<const uint8_t*>(f.hashes.data()), f.hashes.size() * sizeof(uint64_t)}));
+  return out;
+}
+
+uint64_t HashFile(const std::filesystem::path& path) { return HashFiles({path}).front(); }
 
 }  // namespace tessaret

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 namespace tessaret {
 
@@ -13,5 +14,7 @@ uint64_t HashBytes(std::span<const uint8_t> bytes);
 // The hash of a whole file: the hashes of its 1 MB pieces (read on
 // several threads) hashed in turn with its size. FileError("open"/"read").
 uint64_t HashFile(const std::filesystem::path& path);
+// The hashes of several files, their pieces shared out among the threads.
+std::vector<uint64_t> HashFiles(const std::vector<std::filesystem::path>& paths);
 
 }  // namespace tessaret

@@ -121,15 +121,28 @@ void SetAsideWhatIsNoBackup(const std::vector<BackedUpFile>& files, const Paths&
 }
 
 // The level files that are neither what the last Apply installed nor their
-// backups: the game has put them there since.
+// backups: the game has put them there since. Only files of the size
+// recorded are hashed (all at once); another size tells already.
 void KeepGameUpdates(const std::vector<BackedUpFile>& files, const Paths& paths, const InstalledRecord& record,
                      BackupReview& review, Feedback& fb) {
+  std::vector<int> levels, sameSize;
+  std::vector<fs::path> toHash;
   for (int k = 0; k < kLevelCount; ++k) {
-    const fs::path current = paths.native(files[std::size_t(k)].current), backup = paths.native(files[std::size_t(k)].backup);
+    const fs::path current = paths.native(files[std::size_t(k)].current);
     const auto installed = record.installed.find(Name(current));
     const auto cur = EntryAt(current);
     if (installed == record.installed.end() || !cur || !S_ISREG(cur->st_mode)) continue;
-    if (uint64_t(cur->st_size) == installed->second.size && FingerprintOf(current) == installed->second) continue;
+    levels.push_back(k);
+    if (uint64_t(cur->st_size) != installed->second.size) continue;
+    sameSize.push_back(k);
+    toHash.push_back(current);
+  }
+  const std::vector<FileFingerprint> fingerprints = FingerprintsOf(toHash);
+  for (const int k : levels) {
+    const fs::path current = paths.native(files[std::size_t(k)].current), backup = paths.native(files[std::size_t(k)].backup);
+    const auto at = std::find(sameSize.begin(), sameSize.end(), k);
+    if (at != sameSize.end() && fingerprints[std::size_t(at - sameSize.begin())] == record.installed.at(Name(current)))
+      continue;
     if (SameFileOrBytes(current, backup)) continue;
     review.gameOriginals.insert(files[std::size_t(k)].current);
     std::string kept = "it had no backup";
@@ -154,11 +167,14 @@ BackupReview ReviewBackups(const Paths& paths, Feedback& fb) {
 void RecordInstalledFiles(const Paths& paths) {
   InstalledRecord record;
   const std::vector<BackedUpFile> files = BackedUpFiles(paths);
+  std::vector<fs::path> levels;
   for (int k = 0; k < kLevelCount; ++k) {
     const fs::path current = paths.native(files[std::size_t(k)].current), backup = paths.native(files[std::size_t(k)].backup);
-    if (FileExists(current)) record.installed[Name(current)] = FingerprintOf(current);
+    if (FileExists(current)) levels.push_back(current);
     if (const auto st = EntryAt(backup); st && S_ISREG(st->st_mode)) record.backupSizes[Name(backup)] = uint64_t(st->st_size);
   }
+  const std::vector<FileFingerprint> fingerprints = FingerprintsOf(levels);
+  for (std::size_t i = 0; i < levels.size(); ++i) record.installed[Name(levels[i])] = fingerprints[i];
   WriteInstalledRecord(paths.native(paths.TerrainDir), record);
 }
 

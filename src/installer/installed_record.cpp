@@ -39,8 +39,13 @@ std::string Hex(uint64_t v) {
 
 }  // namespace
 
-FileFingerprint FingerprintOf(const fs::path& file) {
-  return {FileSizeOf(file), HashFile(file)};
+FileFingerprint FingerprintOf(const fs::path& file) { return FingerprintsOf({file}).front(); }
+
+std::vector<FileFingerprint> FingerprintsOf(const std::vector<fs::path>& files) {
+  const std::vector<uint64_t> hashes = HashFiles(files);
+  std::vector<FileFingerprint> out;
+  for (std::size_t i = 0; i < files.size(); ++i) out.push_back({FileSizeOf(files[i]), hashes[i]});
+  return out;
 }
 
 std::string InstalledRecordText(const InstalledRecord& record) {

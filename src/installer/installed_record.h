@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/feedback.h"
 
@@ -28,8 +29,10 @@ struct InstalledRecord {
   std::map<std::string, uint64_t> backupSizes;       // "backupTHEATER.L0" ... sizes of their backups
 };
 
-// The size and hash of a file; FileError when it cannot be read.
+// The size and hash of a file, or of several at once (hashed together);
+// FileError when one cannot be read.
 FileFingerprint FingerprintOf(const std::filesystem::path& file);
+std::vector<FileFingerprint> FingerprintsOf(const std::vector<std::filesystem::path>& files);
 
 // The record's text, and its reading: only names of level files and their
 // backups, sizes and hashes in the form written; anything else is refused

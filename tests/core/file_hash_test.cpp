@@ -60,6 +60,9 @@ TEST(FileHash, AFileHashesTheSameEveryTimeAndAChangeAnywhereShows) {
   testing::WriteBytes(dir / "empty", {});
   EXPECT_TRUE(seen.insert(HashFile(dir / "empty")).second);
   EXPECT_THROW(HashFile(dir / "missing"), FileError);
+  // Files hashed together hash as each one alone.
+  EXPECT_EQ(HashFiles({dir / "f", dir / "empty", dir / "f"}),
+            (std::vector<uint64_t>{HashFile(dir / "f"), HashFile(dir / "empty"), HashFile(dir / "f")}));
 }
 
 }  // namespace
