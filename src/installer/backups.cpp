@@ -152,12 +152,32 @@ void KeepGameUpdates(const std::vector<BackedUpFile>& files, const Paths& paths,
   }
 }
 
+// Why the record does not describe this theater: every size it gives must
+// be the size the level's offset file gives it. Empty when it does.
+std::string RecordMismatch(const InstalledRecord& record, const fs::path& terrain) {
+  auto check = [&](const std::string& name, uint64_t size) -> std::string {
+    const auto expected = LevelSizeFromOffsets(terrain / ("THEATER.O" + std::string(1, name.back())));
+    if (!expected || *expected == size) return {};
+    return name + " of " + std::to_string(size) + " bytes, where its offset file gives " + std::to_string(*expected);
+  };
+  for (const auto& [name, fp] : record.installed)
+    if (std::string why = check(name, fp.size); !why.empty()) return why;
+  for (const auto& [name, size] : record.backupSizes)
+    if (std::string why = check(name, size); !why.empty()) return why;
+  return {};
+}
+
 }  // namespace
 
 BackupReview ReviewBackups(const Paths& paths, Feedback& fb) {
   BackupReview review;
   const fs::path terrain = paths.native(paths.TerrainDir);
-  const std::optional<InstalledRecord> record = ReadInstalledRecord(terrain, fb);
+  std::optional<InstalledRecord> record = ReadInstalledRecord(terrain, fb);
+  if (const std::string why = record ? RecordMismatch(*record, terrain) : std::string(); !why.empty()) {
+    fb.log((terrain / kInstalledRecordName).string() + " does not describe this theater (it names " + why +
+           "); the level files are judged without it");
+    record.reset();
+  }
   const std::vector<BackedUpFile> files = BackedUpFiles(paths);
   if (record) KeepGameUpdates(files, paths, *record, review, fb);
   SetAsideWhatIsNoBackup(files, paths, record, fb);

@@ -126,6 +126,21 @@ TEST_F(TerrainSafety, LevelFilesTheGameReplacedAfterAnApplyAreTheNewOriginals) {
   EXPECT_FALSE(fs::exists(demo.terrainDir / "tessaret-installed.ini"));
 }
 
+// A record that does not describe this theater (sizes its offset files do
+// not give) is not used: the levels are judged without it, and Unapply
+// brings back every level rather than taking them for game updates.
+TEST_F(TerrainSafety, ARecordOfSizesThisTheaterCannotHaveIsNotUsed) {
+  ASSERT_EQ(Run({}), 0) << err;
+  WriteText(demo.terrainDir / "tessaret-installed.ini",
+            "[installed]\r\nTHEATER.L0=1 2\r\nTHEATER.L1=5 6\r\n[backups]\r\nbackupTHEATER.L0=999\r\n");
+  ASSERT_EQ(Run({"--unapply"}), 0) << err;
+  EXPECT_EQ(LevelsNow(), original);
+  EXPECT_NE(log.find("does not describe this theater (it names THEATER.L0 of 1 bytes, where its offset file gives " +
+                     std::to_string(original[0].size()) + ")"),
+            std::string::npos) << log;
+  EXPECT_TRUE(Named("backupTHEATER.L0.before-").empty());
+}
+
 // An update of one level, then Unapply without another Apply: that level
 // stays as the game made it, the others come back from their backups.
 TEST_F(TerrainSafety, UnapplyAfterAGameUpdateOfOneLevelKeepsThatLevel) {

@@ -301,7 +301,7 @@ TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
       file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
       std::filesystem::remove(th.levelPath(c.level));
       std::filesystem::create_directory(th.levelPath(c.level));
-      messages.push_back("Error! File missing: " + file);
+      messages.push_back("Error! Not a file: " + file + " is a folder");
     } else {
       file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
       std::filesystem::permissions(th.levelPath(c.level), std::filesystem::perms::owner_read);
