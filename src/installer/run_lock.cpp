@@ -148,6 +148,10 @@ RunLock RunLock::Take(const fs::path& terrainDir, LockWait wait, Feedback& fb) {
       return RunLock();
     }
     RunLock candidate(fd, fs::path());
+    // What was opened must still be a lock file of ours (a name planted
+    // between the check and the open is looked at again).
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1) continue;
     if (TryLock(fd)) {
       // The holder before us removes the file as it lets go: a lock on a
       // file that no longer bears the name is no lock; take the new file.
