@@ -62,12 +62,6 @@ mode_t KindOf(int dir, const std::string& name) {
   return st.st_mode & S_IFMT;
 }
 
-mode_t KindOfPath(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & S_IFMT;
-}
-
 // Whether two files hold the same bytes, read in blocks.
 bool SameBytes(const fs::path& a, const fs::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
@@ -180,18 +174,42 @@ void FolderChange::sync() {
   if (::fsync(fd_) != 0) throw FileError("sync", folder_.string(), Reason());
 }
 
-bool FolderChange::sameAsBackup(const PendingReplace& entry) const {
-  if (entry.backup.empty()) return false;
-  struct stat target {}, backup {};
-  if (::fstatat(fd_, entry.target.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 ||
-      ::fstatat(fd_, entry.backup.c_str(), &backup, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(target.st_mode) ||
-      !S_ISREG(backup.st_mode))
-    return false;
-  if (target.st_dev == backup.st_dev && target.st_ino == backup.st_ino) return true;
-  return target.st_size == backup.st_size && SameBytes(folder_ / entry.target, folder_ / entry.backup);
+void FolderChange::keepOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (keeping.empty() || KindOf(fd_, entry.target) != S_IFREG) return;
+  auto link = [&] { return ::linkat(fd_, entry.target.c_str(), fd_, keeping.c_str(), 0) == 0; };
+  if (link() || LinksUnsupported(errno)) return;
+  // The name of this very change, left by a try before that was cut short.
+  if (errno == EEXIST && ::unlinkat(fd_, keeping.c_str(), 0) == 0 && (link() || LinksUnsupported(errno))) return;
+  throw FileError("keep", (folder_ / entry.target).string(), "it cannot be linked to " + keeping + ": " + Reason());
 }
 
-void FolderChange::restoreFromBackup(const PendingReplace& entry) {
+void FolderChange::dropOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) ::unlinkat(fd_, keeping.c_str(), 0);
+}
+
+bool FolderChange::stillOld(const PendingReplace& entry) const {
+  struct stat target {}, other {};
+  if (::fstatat(fd_, entry.target.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(target.st_mode)) return false;
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && ::fstatat(fd_, keeping.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(other.st_mode))
+    return target.st_dev == other.st_dev && target.st_ino == other.st_ino;
+  if (entry.backup.empty() || ::fstatat(fd_, entry.backup.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(other.st_mode))
+    return false;
+  if (target.st_dev == other.st_dev && target.st_ino == other.st_ino) return true;
+  return target.st_size == other.st_size && SameBytes(folder_ / entry.target, folder_ / entry.backup);
+}
+
+bool FolderChange::putBackOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) {
+    if (::renameat(fd_, keeping.c_str(), fd_, entry.target.c_str()) != 0)
+      throw FileError("restore", (folder_ / entry.target).string(), Reason());
+    return true;
+  }
+  if (entry.backup.empty() || KindOf(fd_, entry.backup) != S_IFREG) return false;
   const std::string copy = TemporaryName(entry.target);
   ::unlinkat(fd_, copy.c_str(), 0);  // only our own name, left by nothing that still runs
   if (::linkat(fd_, entry.backup.c_str(), fd_, copy.c_str(), 0) != 0) {
@@ -205,6 +223,7 @@ void FolderChange::restoreFromBackup(const PendingReplace& entry) {
     ::unlinkat(fd_, copy.c_str(), 0);
     throw FileError("restore", (folder_ / entry.target).string(), why);
   }
+  return true;
 }
 
 void FolderChange::removeTemporary(const PendingReplace& entry) { ::unlinkat(fd_, entry.temporary.c_str(), 0); }
@@ -217,8 +236,8 @@ void FolderChange::removeJournal() {
 namespace {
 
 // The change cannot go forward when the new file of an entry is gone while
-// its target is still the old file (the same file as its backup): it goes
-// back instead, each replaced target getting its backup again.
+// its target is still the old file: it goes back instead, each replaced
+// target getting its old file again.
 void GoBack(FolderChange& change, const std::vector<PendingReplace>& entries, const std::vector<bool>& pending,
             CommitRecovery& out) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -226,11 +245,10 @@ void GoBack(FolderChange& change, const std::vector<PendingReplace>& entries, co
     if (pending[i]) {
       change.removeTemporary(e);
       ++out.notReplaced;
-    } else if (change.sameAsBackup(e)) {
+    } else if (change.stillOld(e)) {
       ++out.notReplaced;
       out.lost.push_back(e.target);
-    } else if (!e.backup.empty() && KindOfPath(change.folder() / e.backup) == S_IFREG) {
-      change.restoreFromBackup(e);
+    } else if (change.putBackOld(e)) {
       ++out.restored;
     } else {
       out.stillNew.push_back(e.target);
@@ -259,7 +277,7 @@ CommitRecovery RecoverCommitJournal(const fs::path& folder) {
   for (const PendingReplace& e : entries) {
     out.targets.push_back(e.target);
     pending.push_back(change.pending(e));
-    newFileLost = newFileLost || (!pending.back() && change.sameAsBackup(e));
+    newFileLost = newFileLost || (!pending.back() && change.stillOld(e));
   }
   if (newFileLost) {
     out.wentBack = true;
@@ -281,6 +299,7 @@ CommitRecovery RecoverCommitJournal(const fs::path& folder) {
   }
   change.sync();
   change.removeJournal();
+  for (const PendingReplace& e : entries) change.dropOld(e);
   change.sync();
   return out;
 }

@@ -135,6 +135,10 @@ namespace {
 // when that is taken): hidden, and a form that no file of the player's has,
 // so that the sweep of leftovers can never take one of them.
 constexpr std::string_view kTemporaryPrefix = ".tessaret-new-";
+// While a change of several files runs, each old file also bears the name
+// of its new file with this prefix instead ("keeping name"), so that a
+// change whose new files are lost can still be undone.
+constexpr std::string_view kKeptOldPrefix = ".tessaret-old-";
 // Older versions wrote "NAME.tmp-<pid>" (or "NAME.tmp-<pid>-<k>"); such
 // names are still read in journals and swept for the names given.
 constexpr std::string_view kOlderTemporaryMark = ".tmp-";
@@ -149,11 +153,12 @@ std::string TemporaryNameFor(const std::string& target, long pid, int k) {
 }
 
 // The process number in a name made by CreateFileBeside (for `target`, or
-// any name when it is empty); 0 when the name is not one of them.
-long TemporaryOwner(const std::string& name, const std::string& target) {
+// any name when it is empty), or in a keeping name of it when `prefix`
+// says; 0 when the name is not one of them.
+long TemporaryOwner(const std::string& name, const std::string& target, std::string_view prefix = kTemporaryPrefix) {
   std::string_view rest(name);
-  if (rest.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
-  rest.remove_prefix(kTemporaryPrefix.size());
+  if (rest.substr(0, prefix.size()) != prefix) return 0;
+  rest.remove_prefix(prefix.size());
   const std::size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
   const std::string_view number = rest.substr(0, dash), base = rest.substr(dash + 1);
@@ -223,6 +228,11 @@ int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary)
 
 std::string TemporaryName(const std::string& target) { return TemporaryNameFor(target, ::getpid(), 0); }
 
+std::string KeepingName(const std::string& temporary) {
+  if (TemporaryOwner(temporary, {}) == 0) return {};
+  return std::string(kKeptOldPrefix) + temporary.substr(kTemporaryPrefix.size());
+}
+
 bool IsTemporaryName(const std::string& name, const std::string& target) {
   return TemporaryOwner(name, target) != 0 || (!target.empty() && OlderTemporaryOwner(name, target) != 0);
 }
@@ -239,6 +249,7 @@ std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder, const std::
     names.push_back(it->path().filename().string());
   auto owner = [&](const std::string& name) {
     if (const long pid = TemporaryOwner(name, {})) return pid;
+    if (const long pid = TemporaryOwner(name, {}, kKeptOldPrefix)) return pid;
     for (const std::string& target : olderTargets)
       if (const long pid = OlderTemporaryOwner(name, target)) return pid;
     return 0L;
@@ -430,7 +441,9 @@ struct CommitQueue::State {
     }
     try {
       for (const PendingReplace& p : plan) backupsMade += change->makeBackup(p);
+      for (const PendingReplace& p : plan) change->keepOld(p);
     } catch (...) {
+      for (const PendingReplace& p : plan) change->dropOld(p);
       change->removeBackupsMade();
       removeNewFiles();
       change->removeJournal();
@@ -462,6 +475,9 @@ struct CommitQueue::State {
                               e.reason() + "; all " + std::to_string(plan.size()) +
                                   " new files are in place, and the next start checks them and removes the journal");
     }
+    // The keeping names go while the replaced files are still open, so that
+    // their blocks are freed at the close in the background, not here.
+    for (const PendingReplace& p : plan) change->dropOld(p);
     CloseInBackground(std::move(replaced));
   }
 };

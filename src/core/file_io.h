@@ -58,6 +58,11 @@ void WriteFileAtomic(const fs::path& path, const std::string& text);
 int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary);
 // The first of those names for `target` (a file name) in this process.
 std::string TemporaryName(const std::string& target);
+// The name under which a change keeps the old file that the new file of
+// name `temporary` replaces (".tessaret-old-<pid>-NAME"); empty for a name
+// of older versions, whose changes keep none. The sweep of leftovers takes
+// such names too.
+std::string KeepingName(const std::string& temporary);
 // Whether `name` is such a name, beside `target` when that is given (with
 // a target, the "NAME.tmp-<pid>" form of older versions counts too).
 bool IsTemporaryName(const std::string& name, const std::string& target = {});

@@ -254,9 +254,11 @@ TEST(FileIo, LeftoversOfEndedRunsAreRemovedAndNothingElse) {
   TempDir dir;
   const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
   testing::WriteText(dir / "outside", "not ours");
-  // The new files of this version, and a level file's of an older one.
+  // The new files of this version, an old file it kept while a change ran,
+  // and a level file's new file of an older version.
   const std::vector<std::string> leftovers = {".tessaret-new-" + dead + "-THEATER.L0",
-                                              ".tessaret-new-" + dead + ".2-backupKOREA.THR", "THEATER.L3.tmp-" + dead};
+                                              ".tessaret-new-" + dead + ".2-backupKOREA.THR",
+                                              ".tessaret-old-" + dead + "-THEATER.L2", "THEATER.L3.tmp-" + dead};
   // A player's own files of that look, a running process's, and names
   // that are not quite ours.
   const std::vector<std::string> kept = {"mission.tmp-" + dead,

@@ -199,20 +199,34 @@ TEST_F(TerrainSafety, UnapplyRestoresAllLevelsOrNoneAndCountsWhatFailed) {
 }
 
 // A run killed between its renames whose new files were then deleted: the
-// next start cannot complete the change, so it undoes it and says so.
-TEST_F(TerrainSafety, AChangeWhoseNewFilesAreGoneIsUndoneFromTheBackups) {
-  ::setenv("TESSARET_TEST_KILL_AFTER_RENAMES", "3", 1);
-  const int killed = testing::ExitStatusOf(testing::StartInstaller(demo, {"--no-wait", "--quiet"}, tmp / "err", {}));
-  ::unsetenv("TESSARET_TEST_KILL_AFTER_RENAMES");
-  ASSERT_EQ(killed, 128 + SIGKILL);
-  const Levels mixed = LevelsNow();
-  EXPECT_NE(mixed, original);
-  for (const fs::path& f : Named(".tessaret-new-")) fs::remove(f);
-  Run({"--check-only"});
-  EXPECT_EQ(LevelsNow(), original);
-  EXPECT_NE(log.find("the new files of THEATER.L3, THEATER.L4, THEATER.L5 were gone"), std::string::npos) << log;
-  EXPECT_NE(log.find("the theater holds the terrain from before that run throughout"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(demo.terrainDir / "tessaret-commit.journal"));
+// next start cannot complete the change, so it undoes it and says so. On a
+// first Apply and on a later one, whose old files are not the backups.
+TEST_F(TerrainSafety, AChangeWhoseNewFilesAreGoneIsUndone) {
+  const fs::path pristine = tmp / "pristine";
+  fs::copy(tmp / "demo", pristine, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "a later Apply" : "the first Apply");
+    fs::remove_all(tmp / "demo");
+    fs::copy(pristine, tmp / "demo", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // The later Apply installs other terrain (-texfix) over the first one's.
+    if (later) ASSERT_EQ(Run({}), 0) << err;
+    const Levels before = LevelsNow();
+    ::setenv("TESSARET_TEST_KILL_AFTER_RENAMES", "3", 1);
+    const int killed = testing::ExitStatusOf(
+        testing::StartInstaller(demo, {"-texfix", "--no-wait", "--quiet"}, tmp / "err", {}));
+    ::unsetenv("TESSARET_TEST_KILL_AFTER_RENAMES");
+    ASSERT_EQ(killed, 128 + SIGKILL);
+    const Levels mixed = LevelsNow();
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(mixed[k] == before[k], k >= 3) << k;
+    for (const fs::path& f : Named(".tessaret-new-")) fs::remove(f);
+    Run({"--check-only"});
+    EXPECT_EQ(LevelsNow(), before);
+    EXPECT_NE(log.find("the new files of THEATER.L3, THEATER.L4, THEATER.L5 were gone"), std::string::npos) << log;
+    EXPECT_NE(log.find("the theater holds the terrain from before that run throughout"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(demo.terrainDir / "tessaret-commit.journal"));
+    EXPECT_TRUE(Named(".tessaret-old-").empty());
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(Backup(k)), original[k]) << k;
+  }
 }
 
 // A journal that is no journal of ours stops every run with advice, and a
