@@ -105,6 +105,8 @@ def main():
         "run_lock": [b"1234 tessaret\n", b"99 tessaret-workbench\n"],
         "apply_record": [b"[switches]\r\ntexfix=true\r\nflatwater=false\r\nignoresharedsegments=false\r\n",
                          b"[Switches]\nTexFix = TRUE\nflatwater=yes\n"],
+        "installed_record": [b"[installed]\r\nTHEATER.L0=7301376 80a8372468652d59\r\nTHEATER.L5=9216 fbed953e17677ec8\r\n"
+                             b"[backups]\r\nbackupTHEATER.L0=7301376\r\n"],
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),

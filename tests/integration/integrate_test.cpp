@@ -338,7 +338,7 @@ TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
       file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
       std::filesystem::remove(th.levelPath(c.level));
       std::filesystem::create_directory(th.levelPath(c.level));
-      messages.push_back("Error! File missing: " + file);
+      messages.push_back("Error! Not a file: " + file + " is a folder");
     } else {
       file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
       std::filesystem::permissions(th.levelPath(c.level), std::filesystem::perms::owner_read);
@@ -372,9 +372,12 @@ TEST(Integrate, TheStartRemovesLeftoversOfKilledRunsFromEveryFolderItWrites) {
   paths.TextureDir = paths.F4Dir + "/texture/";
   const std::string dead = std::to_string(EndedProcess());
   const std::filesystem::path game = paths.F4Dir;
+  // The level file's in the form of older versions, the others in this one's.
   const std::vector<std::filesystem::path> leftovers = {
-      th.terrainDir() / ("THEATER.L3.tmp-" + dead), game / "campaign" / "save" / ("backupKOREA.THR.tmp-" + dead),
-      game / "texture" / ("H00001.dds.tmp-" + dead), th.exeDir() / "objectives" / ("texture.txt.tmp-" + dead)};
+      th.terrainDir() / ("THEATER.L3.tmp-" + dead),
+      game / "campaign" / "save" / (".tessaret-new-" + dead + "-backupKOREA.THR"),
+      game / "texture" / (".tessaret-new-" + dead + "-H00001.dds"),
+      th.exeDir() / "objectives" / (".tessaret-new-" + dead + "-texture.txt")};
   for (const auto& f : leftovers) {
     std::filesystem::create_directories(f.parent_path());
     testing::WriteText(f, "half written");
@@ -382,12 +385,15 @@ TEST(Integrate, TheStartRemovesLeftoversOfKilledRunsFromEveryFolderItWrites) {
   testing::WriteText(game / "outside", "not ours");
   std::filesystem::create_symlink(game / "outside", th.terrainDir() / ("THEATER.L4.tmp-" + dead));
   testing::WriteText(th.terrainDir() / "THEATER.L5.tmp-mine", "not ours");
+  // A player's file that has the older form of name.
+  testing::WriteText(game / "campaign" / "save" / ("mission.tmp-" + dead), "the player's");
 
   RecordingFeedback fb;
   RecoverInterruptedCommit(paths, fb);
   for (const auto& f : leftovers) EXPECT_FALSE(std::filesystem::exists(f)) << f;
   EXPECT_TRUE(std::filesystem::is_symlink(th.terrainDir() / ("THEATER.L4.tmp-" + dead)));
   EXPECT_TRUE(std::filesystem::exists(th.terrainDir() / "THEATER.L5.tmp-mine"));
+  EXPECT_EQ(testing::ReadText(game / "campaign" / "save" / ("mission.tmp-" + dead)), "the player's");
   EXPECT_EQ(testing::ReadText(game / "outside"), "not ours");
   EXPECT_EQ(fb.logLines().size(), leftovers.size());
   EXPECT_EQ(fb.logLines().front(),
