@@ -506,6 +506,37 @@ void CommitQueue::finish() {
 
 int CommitQueue::backupsMade() const { return state_->backupsMade; }
 
+void WriteFileReplacing(const fs::path& path, std::span<const uint8_t> bytes) {
+  fs::path temporary;
+  const int fd = CreateFileBeside(path, 0644, temporary);
+  const auto fail = [&](const char* what) {
+    const std::string why = Reason();
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return FileError(what, path.string(), why);
+  };
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw fail("write");
+    done += std::size_t(w);
+  }
+  if (::close(fd) != 0) {
+    const std::string why = Reason();
+    ::unlink(temporary.c_str());
+    throw FileError("close", path.string(), why);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = Reason();
+    ::unlink(temporary.c_str());
+    throw FileError("replace", path.string(), why);
+  }
+}
+
+void WriteFileReplacing(const fs::path& path, const std::string& text) {
+  WriteFileReplacing(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 void WriteFileAtomic(const fs::path& path, const std::string& text) {
   WriteFileAtomic(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }

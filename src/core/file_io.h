@@ -48,6 +48,12 @@ uint64_t FileSizeOf(const fs::path& path);
 // file or the complete new one. A failure leaves `path` as it was.
 void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const fs::path& path, const std::string& text);
+// The same without flushing to disk: a process stopped at any point leaves
+// the old file or the complete new one, but a machine that goes down may
+// leave either, or a shorter one. For results whose record holds their
+// hash, so that such a file is found and made again.
+void WriteFileReplacing(const fs::path& path, std::span<const uint8_t> bytes);
+void WriteFileReplacing(const fs::path& path, const std::string& text);
 
 // Creates the new file beside `target` that a whole-file write fills:
 // ".tessaret-new-<pid>-NAME", or ".tessaret-new-<pid>.<k>-NAME" when that

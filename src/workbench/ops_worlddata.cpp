@@ -2,6 +2,9 @@
 // sea and lake fix with its void fill, the world-scale tile batch, GLOBE
 // and SRTM30 tiles, land-use tiles.
 #include <filesystem>
+#include <iostream>
+
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -18,6 +21,7 @@
 #include "worlddata/srtm3_fix_batch.h"
 #include "worlddata/void_fill.h"
 #include "worlddata/world_batch.h"
+#include "worlddata/world_batch_jobs.h"
 
 namespace tessaret {
 
@@ -121,7 +125,30 @@ void MergeLakes(Session& s, const Params& p, Feedback& fb) {
   if (!DirectoryExists(dir)) throw UsageError("the folder " + dir.string() + " of the lake elevation files does not exist");
   std::vector<std::filesystem::path> files;
   for (const auto& name : ListFiles(dir, "*.lakes")) files.push_back(dir / ListedName(name));
-  MergeLakeElevations(files, s.paths.native(p.text("ini")), fb);
+  MergeLakeElevations(files, s.paths.native(p.text("ini")), fb,
+                      p.flag("update") ? MergeMode::UpdateFromTiles : MergeMode::KeepExisting);
+}
+
+// A long-lived worker of the world batch: the tiles named on standard input
+// (one path a line), the polygons and the merged lake elevations read once.
+void BatchWorker(Session& s, const Params& p, Feedback& fb) {
+  const BatchPass pass = ParseBatchPass(p.text("pass"));
+  std::vector<std::filesystem::path> tiles;
+  std::vector<std::string> lines;
+  if (!p.text("list").empty()) {
+    lines = ReadLines(s.paths.native(p.text("list")));
+  } else {
+    if (::isatty(0)) throw UsageError("world-batch-worker reads the tiles (one path a line) from standard input or --list=FILE");
+    for (std::string line; std::getline(std::cin, line);) lines.push_back(line);
+  }
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) tiles.push_back(s.paths.native(line));
+  }
+  const WorldBatchFolder folder{s.paths.native(p.text("work"))};
+  const BatchPolygons polygons = LoadBatchPolygons(s.paths.native(p.text("polygons")), fb);
+  const int made = RunBatchPass(pass, folder, polygons, tiles, p.integer("threads"), fb);
+  fb.log(p.text("pass") + ": " + std::to_string(made) + " of " + std::to_string(tiles.size()) + " tiles made");
 }
 
 void FixTile(Session& s, const Params& p, Feedback& fb) {
@@ -178,7 +205,9 @@ std::vector<Operation> WorldBatchOperations() {
       {"merge-lake-elevations", "MergeLakeElevations", "Merge lake elevations", kWorldSrtmTab, kWorldBatchGroup,
        {{"from", ParamKind::Path, "", "", "folder of the tiles' .lakes files"},
         {"ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
-         "the lake elevation file to add them to"}},
+         "the lake elevation file to add them to"},
+        {"update", ParamKind::Flag, "false", "",
+         "lakes the files name take their minimum anew (else lakes already in the ini keep their entry)"}},
        MergeLakes},
       {"fix-srtm-tile", "FixSrtmTile", "Repair one tile", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"lakes", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
@@ -187,6 +216,12 @@ std::vector<Operation> WorldBatchOperations() {
                       {"output", ParamKind::Path, "", "", "the repaired tile"},
                       ThreadsParam("1")}),
        FixTile},
+      {"world-batch-worker", "WorldBatchWorker", "World batch worker", kWorldSrtmTab, kWorldBatchGroup,
+       PolygonsParam({{"pass", ParamKind::Text, "lakes", "", "lakes (first pass) or fix (repair)"},
+                      {"list", ParamKind::Path, "", "", "file of the tiles, one path a line; empty: standard input"},
+                      {"work", ParamKind::Path, "", "", "the work folder: lakes/, lakeelevations.ini, fixed/"},
+                      ThreadsParam("1")}),
+       BatchWorker},
   };
 }
 

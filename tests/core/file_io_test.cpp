@@ -1,6 +1,8 @@
 #include "core/file_io.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,11 +77,14 @@ TEST(FileIo, FailedReplaceLeavesTargetAndNoTemporary) {
   const auto target = dir / "THEATER.L0";
   std::filesystem::create_directory(target);
   testing::WriteText(target / "inside", "x");
-  EXPECT_THROW(WriteFileAtomic(target, std::string("new")), FileError);
-  EXPECT_TRUE(std::filesystem::is_directory(target));
-  int entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += 1 + 0 * e.is_regular_file();
-  EXPECT_EQ(entries, 1);
+  for (const auto& write : {std::function<void()>([&] { WriteFileAtomic(target, std::string("new")); }),
+                            std::function<void()>([&] { WriteFileReplacing(target, std::string("new")); })}) {
+    EXPECT_THROW(write(), FileError);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += 1 + 0 * e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+  }
 }
 
 // The names in `dir`, sorted.
