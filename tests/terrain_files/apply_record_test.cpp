@@ -18,7 +18,7 @@ TEST(ApplyRecord, WrittenAndReadBackWithEverySwitch) {
     EXPECT_EQ(ReadApplyRecord(dir.path()), r);
   }
   EXPECT_EQ(testing::ReadText(dir / kApplyRecordFile),
-            "[switches]\r\ntexfix=true\r\nflatwater=false\r\nignoresharedsegments=false\r\n");
+            "[switches]\r\ntexfix=true\r\nflatwater=false\r\nignoresharedsegments=false\r\n\r\n");
   RemoveApplyRecord(dir.path());
   EXPECT_EQ(ReadApplyRecord(dir.path()), std::nullopt);
   RemoveApplyRecord(dir.path());  // none there: nothing to do
