@@ -210,10 +210,6 @@ bool FlagSet(const Operation& op, const std::map<std::string, std::string>& give
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 bool RelativePath(const std::string& v) {
   return !v.empty() && v[0] != '/' && v[0] != '\\' && !(v.size() > 1 && v[1] == ':');
 }
