@@ -23,8 +23,10 @@ constexpr const char* kUsage = R"(Usage: tessaret-workbench [SETTING ...] COMMAN
        tessaret-workbench COMMAND --help
 
 Runs the developer operations one after the other in one session, as clicks
-in the window would: load a mesh, edit it, save it. The log lines go to
-standard output, status and progress to standard error.
+in the window would: load a mesh, edit it, save it. A centre, box or name
+given to one command stands for the later ones that take it. Every call is
+checked before the first runs. The log lines go to standard output, status
+and progress to standard error.
 
 Settings (anywhere on the line; a command's own parameter of the same name
 stays the command's):

@@ -210,10 +210,6 @@ bool FlagSet(const Operation& op, const std::map<std::string, std::string>& give
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 bool RelativePath(const std::string& v) {
   return !v.empty() && v[0] != '/' && v[0] != '\\' && !(v.size() > 1 && v[1] == ':');
 }
@@ -278,7 +274,12 @@ std::string CommandHelp(const Operation& op, NumberFormat fmt) {
   if (op.params.empty()) text += "  no parameters\n";
   for (const auto& p : op.params) {
     text.append("  --").append(p.name).append("=").append(KindName(p.kind));
-    if (p.range.declared) text.append(" ").append(RangeText(p.range, fmt));
+    const bool bound = p.kind == ParamKind::Longitude || p.kind == ParamKind::Latitude;
+    if (bound && p.range.declared)
+      text.append(" from ").append(LetteredBound(p.kind, int(p.range.min))).append(" to ").append(
+          LetteredBound(p.kind, int(p.range.max)));
+    else if (p.range.declared)
+      text.append(" ").append(RangeText(p.range, fmt));
     if (!p.choices.empty()) text.append(": ").append(ChoiceList(p.choices));
     text.append("  (default \"").append(p.defaultValue).append("\"");
     if (!p.control.empty()) text.append(", ").append(p.control);
