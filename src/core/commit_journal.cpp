@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -60,19 +59,6 @@ mode_t KindOf(int dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
   return st.st_mode & S_IFMT;
-}
-
-// Whether two files hold the same bytes, read in blocks.
-bool SameBytes(const fs::path& a, const fs::path& b) {
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  if (!x || !y) return false;
-  std::vector<char> bx(1 << 20), by(1 << 20);
-  for (;;) {
-    x.read(bx.data(), std::streamsize(bx.size()));
-    y.read(by.data(), std::streamsize(by.size()));
-    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), std::size_t(x.gcount())) != 0) return false;
-    if (std::size_t(x.gcount()) < bx.size()) return true;  // both at their end
-  }
 }
 
 bool LinksUnsupported(int error) {
@@ -198,8 +184,7 @@ bool FolderChange::stillOld(const PendingReplace& entry) const {
   if (entry.backup.empty() || ::fstatat(fd_, entry.backup.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(other.st_mode))
     return false;
-  if (target.st_dev == other.st_dev && target.st_ino == other.st_ino) return true;
-  return target.st_size == other.st_size && SameBytes(folder_ / entry.target, folder_ / entry.backup);
+  return SameFileOrBytes(folder_ / entry.target, folder_ / entry.backup);
 }
 
 bool FolderChange::putBackOld(const PendingReplace& entry) {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -52,21 +51,6 @@ fs::path MoveToNewName(const fs::path& file, const std::string& what) {
     return to;
   }
   throw FileError("rename", file.string(), "every new name for it is taken");
-}
-
-bool SameFileOrBytes(const fs::path& a, const fs::path& b) {
-  const auto x = EntryAt(a), y = EntryAt(b);
-  if (!x || !y || !S_ISREG(x->st_mode) || !S_ISREG(y->st_mode)) return false;
-  if (x->st_dev == y->st_dev && x->st_ino == y->st_ino) return true;
-  if (x->st_size != y->st_size) return false;
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-  std::vector<char> ba(1 << 20), bb(1 << 20);
-  while (fa && fb) {
-    fa.read(ba.data(), std::streamsize(ba.size()));
-    fb.read(bb.data(), std::streamsize(bb.size()));
-    if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0) return false;
-  }
-  return true;
 }
 
 // The size a level file must have: its offset file names the segments it
@@ -152,18 +136,16 @@ void KeepGameUpdates(const std::vector<BackedUpFile>& files, const Paths& paths,
   }
 }
 
-// Why the record does not describe this theater: every size it gives must
-// be the size the level's offset file gives it. Empty when it does.
+// Why the record does not describe this theater: the level files it says
+// the Apply installed have the sizes the offset files give them, as the
+// Apply writes them. (Not so the backups: a texture pack may have brought
+// its own offset file since.) Empty when it does.
 std::string RecordMismatch(const InstalledRecord& record, const fs::path& terrain) {
-  auto check = [&](const std::string& name, uint64_t size) -> std::string {
+  for (const auto& [name, fp] : record.installed) {
     const auto expected = LevelSizeFromOffsets(terrain / ("THEATER.O" + std::string(1, name.back())));
-    if (!expected || *expected == size) return {};
-    return name + " of " + std::to_string(size) + " bytes, where its offset file gives " + std::to_string(*expected);
-  };
-  for (const auto& [name, fp] : record.installed)
-    if (std::string why = check(name, fp.size); !why.empty()) return why;
-  for (const auto& [name, size] : record.backupSizes)
-    if (std::string why = check(name, size); !why.empty()) return why;
+    if (expected && *expected != fp.size)
+      return name + " of " + std::to_string(fp.size) + " bytes, where its offset file gives " + std::to_string(*expected);
+  }
   return {};
 }
 
