@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "installer/backup_review.h"
 #include "installer/backups.h"
 #include "installer/external_tools.h"
 #include "installer/startup.h"
