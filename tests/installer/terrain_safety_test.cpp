@@ -5,6 +5,7 @@
 // on a demo installation.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "core/recording_feedback.h"
 #include "installer/installer_processes.h"
@@ -171,6 +173,36 @@ TEST_F(TerrainSafety, EveryStartPutsBackTexturesAKilledRecompressionSetAside) {
     fs::remove_all(textures / "texture");
     fs::remove(textures / "fartiles.dds");
   }
+}
+
+// The installer killed while the recompressor runs: the textures it set
+// aside are back after the next start, here an Unapply.
+TEST_F(TerrainSafety, TexturesOfARecompressionKilledWhileItsProgramRanAreBackAfterTheNextStart) {
+  const fs::path textures = demo.gameDir / "balkans" / "terrdata" / "texture", bin = demo.exeDir / "bin";
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(textures))
+    if (e.is_regular_file()) before[fs::relative(e.path(), textures).string()] = ReadText(e.path());
+  ASSERT_FALSE(before.empty());
+  // A stand-in program (a PATH without Wine runs it itself) that says it
+  // runs and waits.
+  WriteText(bin / "SeasonSwitcher2.exe", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > started\nsleep 30\n");
+  ::chmod((bin / "SeasonSwitcher2.exe").c_str(), 0755);
+  fs::create_directories(tmp / "no-wine");
+  const pid_t pid = testing::StartInstaller(demo, {"-texcompress", "--no-wait", "--quiet"}, tmp / "err",
+                                            (tmp / "no-wine").string());
+  ASSERT_TRUE(testing::WaitUntil([&] { return fs::exists(bin / "started") && !ReadText(bin / "started").empty(); }));
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(testing::ExitStatusOf(pid), 128 + SIGKILL);
+  ::kill(static_cast<pid_t>(std::stol(ReadText(bin / "started"))), SIGKILL);  // the program outlives the installer
+  EXPECT_TRUE(fs::exists(textures / "tessaret-set-aside"));
+  Run({"--unapply"});
+  EXPECT_NE(log.find("Putting back "), std::string::npos) << log;
+  EXPECT_EQ(LevelsNow(), original);
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::recursive_directory_iterator(textures))
+    if (e.is_regular_file()) after[fs::relative(e.path(), textures).string()] = ReadText(e.path());
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(fs::exists(textures / "tessaret-set-aside"));
 }
 
 // Unapply with a level backup missing restores nothing, as the theater
