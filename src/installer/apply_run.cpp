@@ -81,11 +81,13 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   }
   // Names that only look like backups are moved away, and level files the
   // game has replaced since the last Apply become the new originals.
+  BackupReview review;
   try {
-    ReviewBackups(paths, fb);
+    review = ReviewBackups(paths, fb);
   } catch (const FileError& e) {
     throw FileError(e.action(), e.path(), e.reason() + ". Nothing has been changed");
   }
+  const RecordAside recordAside(paths, std::move(review.record));
   // Unapply needs the theater as it was before Apply, before the texture
   // pack or the terrain builder change any of it; without them the level
   // files get their backups as they are replaced.

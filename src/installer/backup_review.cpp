@@ -163,7 +163,29 @@ BackupReview ReviewBackups(const Paths& paths, Feedback& fb) {
   const std::vector<BackedUpFile> files = BackedUpFiles(paths);
   if (record) KeepGameUpdates(files, paths, *record, review, fb);
   SetAsideWhatIsNoBackup(files, paths, record, fb);
+  review.record = std::move(record);
   return review;
+}
+
+RecordAside::RecordAside(const Paths& paths, std::optional<InstalledRecord> record)
+    : paths_(paths), record_(std::move(record)) {
+  RemoveInstalledRecord(paths.native(paths.TerrainDir));
+}
+
+RecordAside::~RecordAside() {
+  if (!record_) return;
+  try {
+    std::vector<fs::path> levels;
+    for (const auto& [name, fp] : record_->installed) levels.push_back(paths_.native(paths_.TerrainDir) / name);
+    const std::vector<FileFingerprint> now = FingerprintsOf(levels);
+    std::size_t i = 0;
+    for (const auto& [name, fp] : record_->installed)
+      if (now[i++] != fp) return;
+    if (!fs::exists(paths_.native(paths_.TerrainDir) / kInstalledRecordName))
+      WriteInstalledRecord(paths_.native(paths_.TerrainDir), *record_);
+  } catch (...) {
+    // A level file that cannot be read is no longer what the record says.
+  }
 }
 
 void RecordInstalledFiles(const Paths& paths) {

@@ -4,12 +4,14 @@
 // installed.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "core/feedback.h"
 #include "core/paths.h"
 #include "installer/backups.h"
+#include "installer/installed_record.h"
 
 namespace tessaret {
 
@@ -18,6 +20,7 @@ namespace tessaret {
 // originals, with no backup.
 struct BackupReview {
   std::set<std::string> gameOriginals;
+  std::optional<InstalledRecord> record;  // the record of the last Apply, when it describes this theater
 };
 
 // Run before Apply and Unapply touch anything. A name of BackedUpFiles'
@@ -33,5 +36,22 @@ BackupReview ReviewBackups(const Paths& paths, Feedback& fb);
 // Records what the Apply has put in place: size and hash of each level
 // file, and the sizes of their backups ("tessaret-installed.ini").
 void RecordInstalledFiles(const Paths& paths);
+
+// While an Apply may change the level files, the record of the last one is
+// taken away: a run cut short then leaves no record of files that are no
+// longer there (which would make its own files look like the game's). When
+// the run ends with the level files still as the record says (it stopped
+// before changing them), the record is put back.
+class RecordAside {
+ public:
+  RecordAside(const Paths& paths, std::optional<InstalledRecord> record);
+  ~RecordAside();
+  RecordAside(const RecordAside&) = delete;
+  RecordAside& operator=(const RecordAside&) = delete;
+
+ private:
+  const Paths& paths_;
+  std::optional<InstalledRecord> record_;
+};
 
 }  // namespace tessaret

@@ -261,6 +261,24 @@ TEST_F(TerrainSafety, AChangeWhoseNewFilesAreGoneIsUndone) {
   }
 }
 
+// A later Apply killed between its renames and completed by the next start:
+// its levels are then what the installer put there, not a game update, so
+// Unapply brings back the first backups and dates none.
+TEST_F(TerrainSafety, ALaterApplyCompletedByTheNextStartIsTheInstallersOwn) {
+  ASSERT_EQ(Run({}), 0) << err;
+  ::setenv("TESSARET_TEST_KILL_AFTER_RENAMES", "3", 1);
+  const int killed =
+      testing::ExitStatusOf(testing::StartInstaller(demo, {"-texfix", "--no-wait", "--quiet"}, tmp / "err", {}));
+  ::unsetenv("TESSARET_TEST_KILL_AFTER_RENAMES");
+  ASSERT_EQ(killed, 128 + SIGKILL);
+  Run({"--check-only"});
+  EXPECT_NE(log.find("have now been put in place from its complete new files"), std::string::npos) << log;
+  ASSERT_EQ(Run({"--unapply"}), 0) << err;
+  EXPECT_EQ(LevelsNow(), original);
+  EXPECT_TRUE(Named("backupTHEATER.L0.before-").empty());
+  EXPECT_EQ(log.find("the game has replaced it"), std::string::npos) << log;
+}
+
 // A journal that is no journal of ours stops every run with advice, and a
 // huge one is refused by its size before anything is read.
 TEST_F(TerrainSafety, AJournalThatCannotBeReadIsRefusedWithAdviceAndUnread) {
