@@ -273,6 +273,9 @@ TEST_F(TerrainSafety, ALaterApplyCompletedByTheNextStartIsTheInstallersOwn) {
   ASSERT_EQ(killed, 128 + SIGKILL);
   Run({"--check-only"});
   EXPECT_NE(log.find("have now been put in place from its complete new files"), std::string::npos) << log;
+  // They are recorded as installed, so that a game update after them shows.
+  const std::string record = ReadText(demo.terrainDir / "tessaret-installed.ini");
+  EXPECT_NE(record.find("THEATER.L5=" + std::to_string(fs::file_size(Level(5))) + " "), std::string::npos) << record;
   ASSERT_EQ(Run({"--unapply"}), 0) << err;
   EXPECT_EQ(LevelsNow(), original);
   EXPECT_TRUE(Named("backupTHEATER.L0.before-").empty());
