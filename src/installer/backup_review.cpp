@@ -173,7 +173,9 @@ RecordAside::RecordAside(const Paths& paths, std::optional<InstalledRecord> reco
 }
 
 RecordAside::~RecordAside() {
-  if (!record_) return;
+  // A new record written meanwhile is the true one.
+  std::error_code ec;
+  if (!record_ || fs::exists(fs::symlink_status(paths_.native(paths_.TerrainDir) / kInstalledRecordName, ec))) return;
   try {
     std::vector<fs::path> levels;
     for (const auto& [name, fp] : record_->installed) levels.push_back(paths_.native(paths_.TerrainDir) / name);
@@ -181,8 +183,7 @@ RecordAside::~RecordAside() {
     std::size_t i = 0;
     for (const auto& [name, fp] : record_->installed)
       if (now[i++] != fp) return;
-    if (!fs::exists(paths_.native(paths_.TerrainDir) / kInstalledRecordName))
-      WriteInstalledRecord(paths_.native(paths_.TerrainDir), *record_);
+    WriteInstalledRecord(paths_.native(paths_.TerrainDir), *record_);
   } catch (...) {
     // A level file that cannot be read is no longer what the record says.
   }
