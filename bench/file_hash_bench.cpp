@@ -15,14 +15,18 @@ namespace {
 
 constexpr std::size_t kBytes = std::size_t(4096) * 4096 * 9;
 
+std::filesystem::path FilePath() {
+  return std::filesystem::temp_directory_path() / ("tessaret-hash-bench-" + std::to_string(::getpid()));
+}
+
+// The file, written once and removed when the program ends.
 const std::filesystem::path& File() {
   static const std::filesystem::path path = [] {
-    const auto p = std::filesystem::temp_directory_path() / ("tessaret-hash-bench-" + std::to_string(::getpid()));
     std::vector<uint8_t> bytes(kBytes);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i * 2654435761u) >> 11);
-    WriteFileAtomic(p, bytes);
-    std::atexit([] { std::filesystem::remove(File()); });
-    return p;
+    WriteFileAtomic(FilePath(), bytes);
+    std::atexit([] { std::filesystem::remove(FilePath()); });
+    return FilePath();
   }();
   return path;
 }
