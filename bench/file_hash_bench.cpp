@@ -32,6 +32,7 @@ const std::filesystem::path& File() {
 }
 
 void BM_HashFile(benchmark::State& state) {
+  File();  // written before the timing starts
   for (auto _ : state) benchmark::DoNotOptimize(HashFile(File()));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
@@ -46,6 +47,7 @@ BENCHMARK(BM_HashBytesInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One thread reading the file from the page cache, for comparison.
 void BM_ReadFile(benchmark::State& state) {
+  File();
   for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(File()).size());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
