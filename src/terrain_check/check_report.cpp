@@ -61,6 +61,13 @@ std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks&
   verdict += ". ";
   verdict += failing ? IntToStr(failing) + " of " + IntToStr(judged) + " judged checks fail." : "Every judged check holds.";
   out.push_back(verdict);
+  // Water the counts pass over, but a player sees.
+  int64_t unlevel = 0;
+  for (const CheckResult& r : results)
+    if (r.row() == kRowSea || r.row() == kRowLakes) unlevel += r.passedOverFailingCount();
+  if (unlevel)
+    out.push_back(IntToStr(unlevel) + " posts in records shared with another place show water that is not level; the "
+                  "game shows them so; the repair cannot reach them without a new layout of the level files");
   return out;
 }
 

@@ -166,6 +166,59 @@ TEST(TerrainCheck, RecordsNamedAgainByALaterEntryAreNotTestedAtTheEarlierPlace) 
   EXPECT_FALSE(ResultOf(RunCheck(paths, report.path()), "1").holds());
 }
 
+// A level-0 entry that names the records of a later entry shows that
+// entry's values at its own place: untested, but water there that is not
+// level is counted and said, while the judged result stays as it was.
+TEST(TerrainCheck, SharedRecordsThatShowWaterNotLevelAreCountedButNotJudged) {
+  struct Case {
+    const char* name;
+    int entry, namesRecordsOf;  // level-0 offset entries (32 a file row)
+    const char* row;
+    int64_t passedOver, wouldFail;
+    const char* fault;
+  };
+  const Case cases[] = {
+      // Segment 19,12 lies inside the lake; segment 25,12 is farmland at 400 ft and more.
+      {"a lake step", 19 * 32 + 12, 25 * 32 + 12, "3b", 256, 256, "lie off their lake's level"},
+      // Segment 0,0 in the sea strip, naming farmland or the sea beside it.
+      {"land over the sea", 0, 3, "3a", 15 * 16, 15 * 16, "are not at 0"},
+      {"sea over the sea", 0, 1, "3a", 15 * 16, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir report;
+    SyntheticTheater theater;
+    std::vector<uint8_t> offsets = testing::ReadBytes(theater.offsetPath(0));
+    PutU32(&offsets[4 * c.entry], GetU32(&offsets[4 * c.namesRecordsOf]));
+    testing::WriteBytes(theater.offsetPath(0), offsets);
+    const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
+    EXPECT_TRUE(r.holds());
+    const CheckResult& row = ResultOf(r, c.row);
+    EXPECT_EQ(row.failingCount(), 0);
+    EXPECT_EQ(row.passedOverCount(), c.passedOver);
+    EXPECT_EQ(row.passedOverFailingCount(), c.wouldFail);
+    if (std::string(c.row) == "3b") EXPECT_EQ(row.testedCount(), 18 * 18 * 16 - 256);
+    std::string notes;
+    for (const std::string& n : row.notes()) notes += n + "\n";
+    EXPECT_NE(notes.find(std::to_string(c.passedOver) + " posts show the values of another place"), std::string::npos)
+        << notes;
+    const std::string line = std::to_string(c.wouldFail) +
+                             " posts in records shared with another place show water that is not level; the game "
+                             "shows them so; the repair cannot reach them without a new layout of the level files";
+    if (c.wouldFail) {
+      EXPECT_NE(notes.find(std::to_string(c.wouldFail) + " of them " + c.fault + ", and the game shows them so"),
+                std::string::npos)
+          << notes;
+      EXPECT_EQ(r.summary.at(10), line);
+      const std::string details = testing::ReadText(report / kCheckDetailsFile);
+      EXPECT_NE(details.find(line), std::string::npos);
+    } else {
+      EXPECT_EQ(notes.find("of them"), std::string::npos) << notes;
+      for (const std::string& l : r.summary) EXPECT_EQ(l.find("records shared with another place"), std::string::npos) << l;
+    }
+  }
+}
+
 TEST(TerrainCheck, FlatSegmentsAreLeftUntestedOnlyWhenTheRunLeftThemAlone) {
   TempDir report;
   SyntheticTheater theater;
