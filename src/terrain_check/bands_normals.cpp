@@ -17,9 +17,19 @@ struct Part {
 
 // Normal bytes of post (x, y) from the known grid; false when a neighbour
 // it needs is not known.
-bool ExpectedNormal(const KnownGrid& g, const NormalLookup& lookup, int x, int y, int n, PostNormal& out) {
+bool ExpectedNormal(const LevelView& v, const KnownGrid& g, const NormalLookup& lookup, int x, int y, int n,
+                    PostNormal& out) {
   if (!IsInteriorPost(x, y, n)) {
     out = PostNormal{};
+    return true;
+  }
+  // Most posts have their four neighbours written at this level: their
+  // elevations are read straight from it.
+  const PostState* column = v.state[x];
+  if (column[y + 1] == PostState::Written && column[y - 1] == PostState::Written &&
+      v.state[x - 1][y] == PostState::Written && v.state[x + 1][y] == PostState::Written) {
+    const int16_t* e = v.elevation[x];
+    out = lookup(e[y + 1] - e[y - 1], v.elevation[x - 1][y] - v.elevation[x + 1][y]);
     return true;
   }
   if (!g.known(x, y + 1) || !g.known(x, y - 1) || !g.known(x - 1, y) || !g.known(x + 1, y)) return false;
@@ -44,7 +54,7 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
         marks.mark(kRowBands, k, x, y);
       }
       PostNormal normal;
-      if (!ExpectedNormal(g, lookup, x, y, v.n, normal)) continue;
+      if (!ExpectedNormal(v, g, lookup, x, y, v.n, normal)) continue;
       part.normals.tested();
       if (v.azimuth[x][y] == normal.azimuth && v.slope[x][y] == normal.slope) continue;
       const int azimuthOff = std::abs(int(v.azimuth[x][y]) - normal.azimuth);

@@ -1,6 +1,7 @@
 #include "terrain_check/theater_view.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -167,6 +169,31 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
 }
 
 }  // namespace
+
+ViewStorage::ViewStorage(std::size_t bytes) {
+  if (bytes == 0) return;
+  constexpr std::size_t kHugePage = std::size_t(2) << 20;
+  bytes_ = bytes >= kHugePage ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+  // A huge page must start on a huge-page boundary: map one more and give
+  // back the ends.
+  const std::size_t mapped = bytes_ >= kHugePage ? bytes_ + kHugePage : bytes_;
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  char* start = static_cast<char*>(p);
+  if (mapped != bytes_) {
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage);
+    if (aligned > start) ::munmap(start, std::size_t(aligned - start));
+    const std::size_t tail = std::size_t(start + mapped - (aligned + bytes_));
+    if (tail) ::munmap(aligned + bytes_, tail);
+    start = aligned;
+    ::madvise(start, bytes_, MADV_HUGEPAGE);  // a hint only: without it the pages are small
+  }
+  data_ = start;
+}
+
+ViewStorage::~ViewStorage() {
+  if (data_) ::munmap(data_, bytes_);
+}
 
 TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads,
                             const std::function<void(TheaterView&, int)>& afterLevel) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <utility>
 #include <string>
 
 #include "core/grids.h"
@@ -17,27 +18,54 @@ namespace tessaret {
 // A square grid indexed g[x][y] like Grid, whose storage is not filled
 // when made: the reader writes every value, on all cores, so that the
 // memory is first touched there in parallel.
+// Storage for the grids of a view, not filled: pages of its own, in huge
+// pages where the system gives them, so that filling it takes few page
+// faults and freeing it gives the memory back at once.
+class ViewStorage {
+ public:
+  ViewStorage() = default;
+  explicit ViewStorage(std::size_t bytes);
+  ViewStorage(ViewStorage&& o) noexcept { swap(o); }
+  ViewStorage& operator=(ViewStorage&& o) noexcept {
+    ViewStorage(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~ViewStorage();
+  void* get() const { return data_; }
+
+ private:
+  void swap(ViewStorage& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(bytes_, o.bytes_);
+  }
+  void* data_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
 template <class T>
 class ViewGrid {
  public:
   void allocate(int n) {
     n_ = n;
-    data_ = std::make_unique_for_overwrite<T[]>(std::size_t(n) * std::size_t(n));
+    storage_ = ViewStorage(sizeof(T) * std::size_t(n) * std::size_t(n));
+    data_ = static_cast<T*>(storage_.get());
   }
   int width() const { return n_; }
   int height() const { return n_; }
   bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < n_ && y < n_; }
-  T* operator[](std::size_t x) { return data_.get() + x * std::size_t(n_); }
-  const T* operator[](std::size_t x) const { return data_.get() + x * std::size_t(n_); }
+  T* operator[](std::size_t x) { return data_ + x * std::size_t(n_); }
+  const T* operator[](std::size_t x) const { return data_ + x * std::size_t(n_); }
   // Gives the storage back once no check reads it any more.
   void release() {
     n_ = 0;
-    data_.reset();
+    storage_ = ViewStorage();
+    data_ = nullptr;
   }
 
  private:
   int n_ = 0;
-  std::unique_ptr<T[]> data_;
+  ViewStorage storage_;
+  T* data_ = nullptr;
 };
 
 // What a post of a level view holds.

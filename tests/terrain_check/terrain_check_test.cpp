@@ -197,7 +197,9 @@ TEST(TerrainCheck, SharedRecordsThatShowWaterNotLevelAreCountedButNotJudged) {
     EXPECT_EQ(row.failingCount(), 0);
     EXPECT_EQ(row.passedOverCount(), c.passedOver);
     EXPECT_EQ(row.passedOverFailingCount(), c.wouldFail);
-    if (std::string(c.row) == "3b") EXPECT_EQ(row.testedCount(), 18 * 18 * 16 - 256);
+    if (std::string(c.row) == "3b") {
+      EXPECT_EQ(row.testedCount(), 18 * 18 * 16 - 256);
+    }
     std::string notes;
     for (const std::string& n : row.notes()) notes += n + "\n";
     EXPECT_NE(notes.find(std::to_string(c.passedOver) + " posts show the values of another place"), std::string::npos)
