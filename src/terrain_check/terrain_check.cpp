@@ -1,5 +1,7 @@
 #include "terrain_check/terrain_check.h"
 
+#include <functional>
+#include <future>
 #include <optional>
 
 #include "core/errors.h"
@@ -45,6 +47,26 @@ std::optional<ApplyRecord> RecordedSwitches(const Paths& paths, std::string& pro
   }
 }
 
+// Rows 4a and 4b: the objective passes replayed over the levels, or a note
+// that there are no objective files to replay.
+ObjectiveChecks ObjectiveRows(const Paths& paths, const TheaterView& view, const std::vector<std::string>& list,
+                              bool seaRepair, const WaterPostBits* waterPosts, CheckMarks& marks) {
+  const std::string xy = paths.ExeDir + kLocationFile, regions = paths.ExeDir + kRegionFile;
+  if (!FileExists(paths.native(xy)) || !FileExists(paths.native(regions))) {
+    ObjectiveChecks none{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
+    none.ramps.note("no objective files: the Apply settles no objective");
+    return none;
+  }
+  ObjectiveInputs inputs;
+  NullFeedback quiet;
+  LoadObjectClassData(paths, inputs.classes, quiet);
+  inputs.locations = ReadFileBytes(paths.native(xy));
+  inputs.regions = ReadFileBytes(paths.native(regions));
+  inputs.locationPath = paths.shown(xy);
+  inputs.regionPath = paths.shown(regions);
+  return CheckObjectives(view, inputs, list, seaRepair, waterPosts, marks);
+}
+
 }  // namespace
 
 bool TerrainCheckReport::holds() const {
@@ -88,10 +110,15 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
   std::optional<WaterMap> water;
   std::optional<WaterPostBits> waterPosts;  // where -flatwater laid the water
   if (noList.empty()) water = MapWater(view.textures, list, view.n0);
+  if (water && options.flatWater) waterPosts.emplace(*water);
+  // The objective passes are replayed on a thread of their own while the
+  // water is checked: both only read the levels, and they mark other rows.
+  std::future<ObjectiveChecks> objectives =
+      std::async(std::launch::async, ObjectiveRows, std::cref(paths), std::cref(view), std::cref(list),
+                 options.texFix && noList.empty(), waterPosts ? &*waterPosts : nullptr, std::ref(marks));
   if (water) {
     WaterChecks checks = CheckWater(view, *water, list, marks, options.threads);
     for (CheckResult* r : {&checks.sea, &checks.lakes, &checks.aboveLand}) report.results.push_back(std::move(*r));
-    if (options.flatWater) waterPosts.emplace(*water);
     water.reset();
   } else {
     report.results.emplace_back("3a", "Sea at 0", kRowSea);
@@ -99,25 +126,9 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     report.results.emplace_back("3c", "Water not above land", kRowAboveLand);
     for (std::size_t i = report.results.size() - 3; i < report.results.size(); ++i) report.results[i].notRun(noList);
   }
-
-  const std::string xy = paths.ExeDir + kLocationFile, regions = paths.ExeDir + kRegionFile;
-  if (FileExists(paths.native(xy)) && FileExists(paths.native(regions))) {
-    ObjectiveInputs inputs;
-    NullFeedback quiet;
-    LoadObjectClassData(paths, inputs.classes, quiet);
-    inputs.locations = ReadFileBytes(paths.native(xy));
-    inputs.regions = ReadFileBytes(paths.native(regions));
-    inputs.locationPath = paths.shown(xy);
-    inputs.regionPath = paths.shown(regions);
-    ObjectiveChecks objectives = CheckObjectives(view, inputs, list, options.texFix && noList.empty(),
-                                                 waterPosts ? &*waterPosts : nullptr, marks);
-    report.results.push_back(std::move(objectives.footprints));
-    report.results.push_back(std::move(objectives.ramps));
-  } else {
-    report.results.emplace_back("4a", "Objective footprints flat", kRowFootprints);
-    report.results.emplace_back("4b", "Airbase ramps", kRowRamps);
-    report.results.back().note("no objective files: the Apply settles no objective");
-  }
+  ObjectiveChecks rows = objectives.get();
+  report.results.push_back(std::move(rows.footprints));
+  report.results.push_back(std::move(rows.ramps));
 
   // The water and objective rows promise what -flatwater does.
   for (CheckResult& r : report.results) r.judge(r.row() < kRowSea || options.flatWater);
