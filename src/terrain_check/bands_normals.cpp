@@ -25,7 +25,7 @@ bool ExpectedNormal(const LevelView& v, const KnownGrid& g, const NormalLookup& 
   }
   // Most posts have their four neighbours written at this level: their
   // elevations are read straight from it.
-  const PostState* column = v.state[x];
+  const PostStates::Column column = v.state[x];
   if (column[y + 1] == PostState::Written && column[y - 1] == PostState::Written &&
       v.state[x - 1][y] == PostState::Written && v.state[x + 1][y] == PostState::Written) {
     const int16_t* e = v.elevation[x];

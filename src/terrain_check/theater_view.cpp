@@ -132,7 +132,8 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
   v.band.allocate(v.n);
   v.azimuth.allocate(v.n);
   v.slope.allocate(v.n);
-  v.state.allocate(v.n);
+  v.state.resize(v.n, v.segments);
+  if (!owner.empty()) v.state.holdPerPost();
   if (textures) textures->resize(v.n, v.n);
   std::atomic<int64_t> shared{0}, leftAlone{0};
   // One segment column a task, so that each thread fills columns of its own.
@@ -143,7 +144,10 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
       level.read(offsets[i], buffer.data());
       const uint8_t* segment = buffer.data();
       const bool flat = skipFlat && IsFlatSegment(segment + kElevationField);
-      bool isShared = false;
+      // Without overlapping segments, the last entry to name a segment's
+      // records owns all of them.
+      bool isShared = owner.empty() && !last[i];
+      if (owner.empty()) v.state.setSegment(i, flat ? PostState::LeftAlone : isShared ? PostState::Shared : PostState::Written);
       // Down each column of the segment, so that the grids are written in
       // the order they are laid out.
       for (int o = 0; o < kSegmentSide; ++o)
@@ -156,9 +160,10 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
           v.azimuth[x][y] = record[kAzimuthField];
           v.slope[x][y] = record[kSlopeField];
           if (textures) (*textures)[x][y] = GetU32(record + kTextureField);
-          const bool owned = owner.empty() ? last[i] != 0 : owner[offsets[i] / kPostRecordSize + j] == i;
+          if (owner.empty()) continue;
+          const bool owned = owner[offsets[i] / kPostRecordSize + j] == i;
           isShared = isShared || !owned;
-          v.state[x][y] = flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared;
+          v.state.setPost(x, y, flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared);
         }
       if (isShared) ++shared;
       if (flat) ++leftAlone;
@@ -193,6 +198,12 @@ ViewStorage::ViewStorage(std::size_t bytes) {
 
 ViewStorage::~ViewStorage() {
   if (data_) ::munmap(data_, bytes_);
+}
+
+void PostStates::holdPerPost() {
+  byPost_.allocate(n_);
+  for (int x = 0; x < n_; ++x)
+    for (int y = 0; y < n_; ++y) byPost_[x][y] = at(x, y);
 }
 
 TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads,

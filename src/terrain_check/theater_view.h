@@ -8,10 +8,12 @@
 #include <functional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "core/grids.h"
 #include "core/paths.h"
 #include "integration/integrate.h"
+#include "terrain_files/level_files.h"
 
 namespace tessaret {
 
@@ -75,6 +77,44 @@ enum class PostState : uint8_t {
   LeftAlone,  // in a flat segment that -ignoresharedsegments may have left as it was
 };
 
+// The state of each post of a level: one a segment, as its offset entry
+// gives it, and one a post only where stored segments overlap without
+// being the same, so that a record's owner is found post by post.
+class PostStates {
+ public:
+  class Column {
+   public:
+    Column(const PostStates& s, int x) : s_(s), x_(x) {}
+    PostState operator[](int y) const { return s_.at(x_, y); }
+
+   private:
+    const PostStates& s_;
+    int x_;
+  };
+
+  void resize(int n, int segments) {
+    n_ = n;
+    segments_ = segments;
+    bySegment_.assign(std::size_t(segments) * std::size_t(segments), PostState::Written);
+    byPost_.release();
+  }
+  void setSegment(int64_t entry, PostState s) { bySegment_[std::size_t(entry)] = s; }
+  // Gives every post a state of its own; until set, each has its segment's.
+  void holdPerPost();
+  bool perPost() const { return byPost_.width() != 0; }
+  void setPost(int x, int y, PostState s) { byPost_[x][y] = s; }
+  PostState at(int x, int y) const {
+    if (perPost()) return byPost_[x][y];
+    return bySegment_[unsigned(n_ - 1 - y) / kSegmentSide * std::size_t(segments_) + unsigned(x) / kSegmentSide];
+  }
+  Column operator[](int x) const { return {*this, x}; }
+
+ private:
+  int n_ = 0, segments_ = 0;
+  std::vector<PostState> bySegment_;
+  ViewGrid<PostState> byPost_;
+};
+
 struct LevelView {
   int level = 0;
   int n = 0;         // posts per side
@@ -82,7 +122,7 @@ struct LevelView {
   std::string levelPath, offsetPath;  // as shown in messages
   ViewGrid<int16_t> elevation;  // grid order
   ViewGrid<uint8_t> band, azimuth, slope;
-  ViewGrid<PostState> state;
+  PostStates state;
   int64_t sharedEntries = 0;     // offset entries whose records a later entry names again
   int64_t leftAloneSegments = 0;  // flat segments not tested (with -ignoresharedsegments)
 };

@@ -173,23 +173,31 @@ TEST(TerrainCheck, SharedRecordsThatShowWaterNotLevelAreCountedButNotJudged) {
   struct Case {
     const char* name;
     int entry, namesRecordsOf;  // level-0 offset entries (32 a file row)
+    int shift;                  // records past the start of those
     const char* row;
     int64_t passedOver, wouldFail;
     const char* fault;
   };
   const Case cases[] = {
       // Segment 19,12 lies inside the lake; segment 25,12 is farmland at 400 ft and more.
-      {"a lake step", 19 * 32 + 12, 25 * 32 + 12, "3b", 256, 256, "lie off their lake's level"},
+      {"a lake step", 19 * 32 + 12, 25 * 32 + 12, 0, "3b", 256, 256, "lie off their lake's level"},
       // Segment 0,0 in the sea strip, naming farmland or the sea beside it.
-      {"land over the sea", 0, 3, "3a", 15 * 16, 15 * 16, "are not at 0"},
-      {"sea over the sea", 0, 1, "3a", 15 * 16, 0, ""},
+      {"land over the sea", 0, 3, 0, "3a", 15 * 16, 15 * 16, "are not at 0"},
+      {"sea over the sea", 0, 1, 0, "3a", 15 * 16, 0, ""},
+      // Stored segments that overlap: the records of segment 0,0 from its
+      // second row on, and the first row of segment 0,2, whose posts 45 to
+      // 47 are land.
+      {"overlapping segments", 0, 1, 16, "3a", 15 * 16, 3, "are not at 0"},
+      // Segment 0,1 names the second to last rows of segment 0,0 and the
+      // first of 0,1: segment 0,0 keeps only its first row.
+      {"a segment partly named again", 1, 0, 16, "3a", 15 * 15, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir report;
     SyntheticTheater theater;
     std::vector<uint8_t> offsets = testing::ReadBytes(theater.offsetPath(0));
-    PutU32(&offsets[4 * c.entry], GetU32(&offsets[4 * c.namesRecordsOf]));
+    PutU32(&offsets[4 * c.entry], GetU32(&offsets[4 * c.namesRecordsOf]) + uint32_t(kPostRecordSize * c.shift));
     testing::WriteBytes(theater.offsetPath(0), offsets);
     const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
     EXPECT_TRUE(r.holds());
