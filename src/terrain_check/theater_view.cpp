@@ -149,22 +149,36 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
       bool isShared = owner.empty() && !last[i];
       if (owner.empty()) v.state.setSegment(i, flat ? PostState::LeftAlone : isShared ? PostState::Shared : PostState::Written);
       // Down each column of the segment, so that the grids are written in
-      // the order they are laid out.
-      for (int o = 0; o < kSegmentSide; ++o)
+      // the order they are laid out: post row t lies at y = top - t.
+      const int top = v.n - 1 - kSegmentSide * w;
+      for (int o = 0; o < kSegmentSide; ++o) {
+        const int x = kSegmentSide * int(s) + o;
+        // Column pointers taken once: the byte stores below could otherwise
+        // change any of the grids' fields as far as the compiler knows.
+        int16_t* elevation = v.elevation[x] + top;
+        uint8_t* band = v.band[x] + top;
+        uint8_t* azimuth = v.azimuth[x] + top;
+        uint8_t* slope = v.slope[x] + top;
+        for (int t = 0; t < kSegmentSide; ++t) {
+          const uint8_t* record = segment + kPostRecordSize * (kSegmentSide * t + o);
+          elevation[-t] = GetI16(record + kElevationField);
+          band[-t] = record[kBandField];
+          azimuth[-t] = record[kAzimuthField];
+          slope[-t] = record[kSlopeField];
+        }
+        if (textures) {
+          uint32_t* texture = (*textures)[x] + top;
+          for (int t = 0; t < kSegmentSide; ++t)
+            texture[-t] = GetU32(segment + kPostRecordSize * (kSegmentSide * t + o) + kTextureField);
+        }
+        if (owner.empty()) continue;
         for (int t = 0; t < kSegmentSide; ++t) {
           const int j = kSegmentSide * t + o;
-          const int x = kSegmentSide * int(s) + o, y = v.n - 1 - (kSegmentSide * w + t);
-          const uint8_t* record = segment + kPostRecordSize * j;
-          v.elevation[x][y] = GetI16(record + kElevationField);
-          v.band[x][y] = record[kBandField];
-          v.azimuth[x][y] = record[kAzimuthField];
-          v.slope[x][y] = record[kSlopeField];
-          if (textures) (*textures)[x][y] = GetU32(record + kTextureField);
-          if (owner.empty()) continue;
           const bool owned = owner[offsets[i] / kPostRecordSize + j] == i;
           isShared = isShared || !owned;
-          v.state.setPost(x, y, flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared);
+          v.state.setPost(x, top - t, flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared);
         }
+      }
       if (isShared) ++shared;
       if (flat) ++leftAlone;
     }
