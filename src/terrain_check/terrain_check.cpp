@@ -47,16 +47,12 @@ std::optional<ApplyRecord> RecordedSwitches(const Paths& paths, std::string& pro
   }
 }
 
-// Rows 4a and 4b: the objective passes replayed over the levels, or a note
-// that there are no objective files to replay.
-ObjectiveChecks ObjectiveRows(const Paths& paths, const TheaterView& view, const std::vector<std::string>& list,
-                              bool seaRepair, const WaterPostBits* waterPosts, CheckMarks& marks) {
+// The objective passes replayed over the theater, or none when there are
+// no objective files to replay.
+std::optional<ObjectiveReplay> ReplayObjectives(const Paths& paths, const TheaterView& view,
+                                                const std::vector<std::string>& list, bool seaRepair) {
   const std::string xy = paths.ExeDir + kLocationFile, regions = paths.ExeDir + kRegionFile;
-  if (!FileExists(paths.native(xy)) || !FileExists(paths.native(regions))) {
-    ObjectiveChecks none{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
-    none.ramps.note("no objective files: the Apply settles no objective");
-    return none;
-  }
+  if (!FileExists(paths.native(xy)) || !FileExists(paths.native(regions))) return std::nullopt;
   ObjectiveInputs inputs;
   NullFeedback quiet;
   LoadObjectClassData(paths, inputs.classes, quiet);
@@ -64,7 +60,7 @@ ObjectiveChecks ObjectiveRows(const Paths& paths, const TheaterView& view, const
   inputs.regions = ReadFileBytes(paths.native(regions));
   inputs.locationPath = paths.shown(xy);
   inputs.regionPath = paths.shown(regions);
-  return CheckObjectives(view, inputs, list, seaRepair, waterPosts, marks);
+  return ReplayObjectivePasses(view, std::move(inputs), list, seaRepair);
 }
 
 }  // namespace
@@ -99,26 +95,26 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
   });
   TerrainCheckReport report;
 
+  std::string noList;
+  const std::vector<std::string> list = TextureListOf(paths, noList);
+  // The objective passes are replayed on a thread of their own while the
+  // levels and the water are checked: it only reads the texture ids.
+  std::future<std::optional<ObjectiveReplay>> replay = std::async(
+      std::launch::async, ReplayObjectives, std::cref(paths), std::cref(view), std::cref(list), options.texFix && noList.empty());
+
   fb.status("Checking the installed terrain: levels...");
   report.results.push_back(CheckLevelsAgree(view, marks, options.threads));
   report.results.push_back(std::move(bn.bands));
   report.results.push_back(std::move(bn.normals));
 
   fb.status("Checking the installed terrain: water and objectives...");
-  std::string noList;
-  const std::vector<std::string> list = TextureListOf(paths, noList);
   std::optional<WaterMap> water;
   std::optional<WaterPostBits> waterPosts;  // where -flatwater laid the water
   if (noList.empty()) water = MapWater(view.textures, list, view.n0);
-  if (water && options.flatWater) waterPosts.emplace(*water);
-  // The objective passes are replayed on a thread of their own while the
-  // water is checked: both only read the levels, and they mark other rows.
-  std::future<ObjectiveChecks> objectives =
-      std::async(std::launch::async, ObjectiveRows, std::cref(paths), std::cref(view), std::cref(list),
-                 options.texFix && noList.empty(), waterPosts ? &*waterPosts : nullptr, std::ref(marks));
   if (water) {
     WaterChecks checks = CheckWater(view, *water, list, marks, options.threads);
     for (CheckResult* r : {&checks.sea, &checks.lakes, &checks.aboveLand}) report.results.push_back(std::move(*r));
+    if (options.flatWater) waterPosts.emplace(*water);
     water.reset();
   } else {
     report.results.emplace_back("3a", "Sea at 0", kRowSea);
@@ -126,9 +122,15 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     report.results.emplace_back("3c", "Water not above land", kRowAboveLand);
     for (std::size_t i = report.results.size() - 3; i < report.results.size(); ++i) report.results[i].notRun(noList);
   }
-  ObjectiveChecks rows = objectives.get();
-  report.results.push_back(std::move(rows.footprints));
-  report.results.push_back(std::move(rows.ramps));
+  if (const std::optional<ObjectiveReplay> passes = replay.get()) {
+    ObjectiveChecks objectives = CheckObjectives(view, *passes, waterPosts ? &*waterPosts : nullptr, marks);
+    report.results.push_back(std::move(objectives.footprints));
+    report.results.push_back(std::move(objectives.ramps));
+  } else {
+    report.results.emplace_back("4a", "Objective footprints flat", kRowFootprints);
+    report.results.emplace_back("4b", "Airbase ramps", kRowRamps);
+    report.results.back().note("no objective files: the Apply settles no objective");
+  }
 
   // The water and objective rows promise what -flatwater does.
   for (CheckResult& r : report.results) r.judge(r.row() < kRowSea || options.flatWater);
