@@ -152,6 +152,18 @@ int LowestLandBeside(const TheaterView& view, const WaterMap& map, int x, int y,
   return lowest;
 }
 
+// Whether any post beside (x, y) is land: most water posts have none.
+bool LandBeside(const WaterMap& map, int x, int y, int n) {
+  if (x == 0 || y == 0 || x == n - 1 || y == n - 1) {
+    bool land = false;
+    ForSideNeighbours(x, y, n, [&](int px, int py) { land = land || map.posts[px][py] == WaterPost::Land; });
+    return land;
+  }
+  const WaterPost* column = map.posts[x];
+  return column[y - 1] == WaterPost::Land || column[y + 1] == WaterPost::Land || map.posts[x - 1][y] == WaterPost::Land ||
+         map.posts[x + 1][y] == WaterPost::Land;
+}
+
 void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks,
                     int threads) {
   // The ground as the game shows it: every position's records.
@@ -162,12 +174,11 @@ void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& r
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
         const WaterPost w = map.posts[x][y];
-        if (w == WaterPost::Land) continue;
+        if (w == WaterPost::Land || !LandBeside(map, x, y, n)) continue;
         const int e = g[x][y];
         if (!OwnValues(view, x, y)) {
           // Held to the land beside it as the game shows it, only to count.
-          const int lowest = LowestLandBeside(view, map, x, y, false);
-          if (lowest != kNoLand) parts[p].passedOver(1, lowest < e);
+          parts[p].passedOver(1, LowestLandBeside(view, map, x, y, false) < e);
           continue;
         }
         const int lowest = LowestLandBeside(view, map, x, y, true);
