@@ -63,12 +63,18 @@ std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks&
   verdict += failing ? IntToStr(failing) + " of " + IntToStr(judged) + " judged checks fail." : "Every judged check holds.";
   out.push_back(verdict);
   // Water the counts pass over, but a player sees.
-  int64_t unlevel = 0;
+  int64_t shared = 0, leftAlone = 0;
   for (const CheckResult& r : results)
-    if (r.row() == kRowSea || r.row() == kRowLakes) unlevel += r.passedOverFailingCount();
-  if (unlevel)
-    out.push_back(IntToStr(unlevel) + " posts in records shared with another place show water that is not level; the "
+    if (r.row() == kRowSea || r.row() == kRowLakes) {
+      shared += r.passedOverFailingCount() - r.leftAloneFailingCount();
+      leftAlone += r.leftAloneFailingCount();
+    }
+  if (shared)
+    out.push_back(IntToStr(shared) + " posts in records shared with another place show water that is not level; the "
                   "game shows them so; the repair cannot reach them without a new layout of the level files");
+  if (leftAlone)
+    out.push_back(IntToStr(leftAlone) + " posts in flat segments left alone by -ignoresharedsegments show water that "
+                  "is not level; an Apply without that switch writes them");
   return out;
 }
 

@@ -36,6 +36,7 @@ void CheckResult::merge(const CheckResult& part) {
   failing_ += part.failing_;
   passedOver_ += part.passedOver_;
   passedOverFailing_ += part.passedOverFailing_;
+  leftAloneFailing_ += part.leftAloneFailing_;
   for (const CheckPost& p : part.kept_)
     if (kept_.size() < kKeptFailures) kept_.push_back(p);
   if (part.worst_ && (!worst_ || part.worstScore_ > worstScore_)) {

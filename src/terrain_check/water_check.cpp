@@ -29,7 +29,16 @@ void NoteOtherValues(CheckResult& result, const char* fault) {
                      "flat segment left alone); not tested";
   if (result.passedOverFailingCount())
     line += "; " + IntToStr(result.passedOverFailingCount()) + " of them " + fault + ", and the game shows them so";
+  if (result.leftAloneFailingCount())
+    line += " (" + IntToStr(result.leftAloneFailingCount()) + " of those in flat segments left alone)";
   result.note(line);
+}
+
+// Counts a post passed over, and whether it would fail the row, by what
+// its record is.
+void PassOver(CheckResult& result, PostState state, bool wouldFail) {
+  const bool leftAlone = state == PostState::LeftAlone;
+  result.passedOver(1, wouldFail && !leftAlone, wouldFail && leftAlone);
 }
 
 // The sea tile whose pattern holds post (x, y): the tile of its block, or,
@@ -69,7 +78,7 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
         if (map.posts[x][y] != WaterPost::Sea) continue;
         const int e = g[x][y];
         if (!OwnValues(view, x, y)) {
-          parts[p].passedOver(1, e != 0);
+          PassOver(parts[p], view.levels[0].state[x][y], e != 0);
           continue;
         }
         parts[p].tested();
@@ -90,28 +99,28 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
 void CheckLake(const TheaterView& view, const Lake& lake, CheckResult& result, CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  std::vector<int16_t> other;
+  std::vector<std::pair<int16_t, PostState>> other;
   std::vector<std::pair<int, int>> open;
   std::map<int, int64_t> counts;
   for (auto [a, b] : lake.waterTiles)
     ForRepairBlockPosts(a, b, view.n0, [&](int x, int y) {
       if (!OwnValues(view, x, y)) {
-        other.push_back(g[x][y]);
+        other.push_back({g[x][y], view.levels[0].state[x][y]});
         return;
       }
       open.push_back({x, y});
       ++counts[g[x][y]];
     });
-  if (open.empty()) {
-    // No post of the lake shows its own values: there is no level to hold
-    // the others to.
-    result.passedOver(int64_t(other.size()), 0);
-    return;
+  int level = 0;
+  if (!open.empty()) {
+    level = counts.begin()->first;
+    for (auto [e, c] : counts)
+      if (c > counts[level]) level = e;
   }
-  int level = counts.begin()->first;
-  for (auto [e, c] : counts)
-    if (c > counts[level]) level = e;
-  result.passedOver(int64_t(other.size()), std::count_if(other.begin(), other.end(), [&](int e) { return e != level; }));
+  // Where no post of the lake shows its own values, there is no level to
+  // hold the others to.
+  for (auto [e, state] : other) PassOver(result, state, !open.empty() && e != level);
+  if (open.empty()) return;
   result.tested(int64_t(open.size()));
   for (auto [x, y] : open) {
     const int e = g[x][y];
@@ -178,7 +187,7 @@ void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& r
         const int e = g[x][y];
         if (!OwnValues(view, x, y)) {
           // Held to the land beside it as the game shows it, only to count.
-          parts[p].passedOver(1, LowestLandBeside(view, map, x, y, false) < e);
+          PassOver(parts[p], view.levels[0].state[x][y], LowestLandBeside(view, map, x, y, false) < e);
           continue;
         }
         const int lowest = LowestLandBeside(view, map, x, y, true);
