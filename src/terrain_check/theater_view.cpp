@@ -147,7 +147,9 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
       // Without overlapping segments, the last entry to name a segment's
       // records owns all of them.
       bool isShared = owner.empty() && !last[i];
-      if (owner.empty()) v.state.setSegment(i, flat ? PostState::LeftAlone : isShared ? PostState::Shared : PostState::Written);
+      // A record that a later entry names again shows that entry's values
+      // whether or not the run left its flat segment alone.
+      if (owner.empty()) v.state.setSegment(i, isShared ? PostState::Shared : flat ? PostState::LeftAlone : PostState::Written);
       // Down each column of the segment, so that the grids are written in
       // the order they are laid out: post row t lies at y = top - t.
       const int top = v.n - 1 - kSegmentSide * w;
@@ -176,7 +178,7 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
           const int j = kSegmentSide * t + o;
           const bool owned = owner[offsets[i] / kPostRecordSize + j] == i;
           isShared = isShared || !owned;
-          v.state.setPost(x, top - t, flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared);
+          v.state.setPost(x, top - t, !owned ? PostState::Shared : flat ? PostState::LeftAlone : PostState::Written);
         }
       }
       if (isShared) ++shared;

@@ -74,7 +74,7 @@ class ViewGrid {
 enum class PostState : uint8_t {
   Written,    // the record of this position: the Apply's values for it
   Shared,     // its records are named again by a later offset entry, whose values they hold
-  LeftAlone,  // in a flat segment that -ignoresharedsegments may have left as it was
+  LeftAlone,  // in a flat segment, of its own, that -ignoresharedsegments may have left as it was
 };
 
 // The state of each post of a level: one a segment, as its offset entry
