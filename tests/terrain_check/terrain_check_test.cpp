@@ -230,31 +230,37 @@ TEST(TerrainCheck, SharedRecordsThatShowWaterNotLevelAreCountedButNotJudged) {
 }
 
 // A flat segment that -ignoresharedsegments left alone is no shared record:
-// its water that is not level is told apart, with what reaches it.
+// its water that is not level is told apart, with what reaches it. A record
+// that a later entry names again stays shared, flat or not.
 TEST(TerrainCheck, AFlatSegmentLeftAloneInTheSeaIsCountedApartFromSharedRecords) {
   TempDir report;
   SyntheticTheater theater;
-  // Level-0 segment 5,1, in the sea strip, as an older flat terrain at 777 ft.
+  // Level-0 segment 5,1, in the sea strip, as an older flat terrain at 777
+  // ft; segment 4,1 above it names its records too.
   std::vector<uint8_t> bytes = testing::ReadBytes(theater.levelPath(0));
-  const uint32_t u = GetU32(&testing::ReadBytes(theater.offsetPath(0))[4 * (5 * 32 + 1)]);
+  std::vector<uint8_t> offsets = testing::ReadBytes(theater.offsetPath(0));
+  const uint32_t u = GetU32(&offsets[4 * (5 * 32 + 1)]);
   for (int j = 0; j < kSegmentPosts; ++j) {
     PutU16(&bytes[u + kPostRecordSize * j + kElevationField], 777);
     bytes[u + kPostRecordSize * j + kBandField] = ElevationBandCode(777);
   }
   testing::WriteBytes(theater.levelPath(0), bytes);
+  PutU32(&offsets[4 * (4 * 32 + 1)], u);
+  testing::WriteBytes(theater.offsetPath(0), offsets);
   const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, /*skipFlatSegments=*/true, /*flatWater=*/true);
   EXPECT_TRUE(r.holds());
   const CheckResult& sea = ResultOf(r, "3a");
-  EXPECT_EQ(sea.passedOverFailingCount(), 256);
+  EXPECT_EQ(sea.passedOverFailingCount(), 2 * 256);
   EXPECT_EQ(sea.leftAloneFailingCount(), 256);
   std::string notes;
   for (const std::string& n : sea.notes()) notes += n + "\n";
-  EXPECT_NE(notes.find("256 of them are not at 0, and the game shows them so (256 of those in flat segments left alone)"),
+  EXPECT_NE(notes.find("512 of them are not at 0, and the game shows them so (256 of those in flat segments left alone)"),
             std::string::npos)
       << notes;
-  EXPECT_EQ(r.summary.at(10), "256 posts in flat segments left alone by -ignoresharedsegments show water that is not "
+  EXPECT_EQ(r.summary.at(10), "256 posts in records shared with another place show water that is not level; the game "
+                              "shows them so; the repair cannot reach them without a new layout of the level files");
+  EXPECT_EQ(r.summary.at(11), "256 posts in flat segments left alone by -ignoresharedsegments show water that is not "
                               "level; an Apply without that switch writes them");
-  for (const std::string& l : r.summary) EXPECT_EQ(l.find("records shared with another place"), std::string::npos) << l;
 }
 
 TEST(TerrainCheck, FlatSegmentsAreLeftUntestedOnlyWhenTheRunLeftThemAlone) {
