@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/grids.h"
@@ -17,9 +17,6 @@
 
 namespace tessaret {
 
-// A square grid indexed g[x][y] like Grid, whose storage is not filled
-// when made: the reader writes every value, on all cores, so that the
-// memory is first touched there in parallel.
 // Storage for the grids of a view, not filled: pages of its own, in huge
 // pages where the system gives them, so that filling it takes few page
 // faults and freeing it gives the memory back at once.
@@ -44,9 +41,20 @@ class ViewStorage {
   std::size_t bytes_ = 0;
 };
 
+// A square grid indexed g[x][y] like Grid, whose storage is not filled
+// when made: the reader writes every value, on all cores, so that the
+// memory is first touched there in parallel.
 template <class T>
 class ViewGrid {
  public:
+  ViewGrid() = default;
+  ViewGrid(ViewGrid&& o) noexcept { *this = std::move(o); }
+  ViewGrid& operator=(ViewGrid&& o) noexcept {
+    n_ = std::exchange(o.n_, 0);
+    storage_ = std::move(o.storage_);
+    data_ = std::exchange(o.data_, nullptr);
+    return *this;
+  }
   void allocate(int n) {
     n_ = n;
     storage_ = ViewStorage(sizeof(T) * std::size_t(n) * std::size_t(n));
