@@ -222,11 +222,16 @@ void PostStates::holdPerPost() {
     for (int y = 0; y < n_; ++y) byPost_[x][y] = at(x, y);
 }
 
+// The largest theater read: 16384 posts a side (4096 km at 250 m), 1024 x
+// 1024 segments at level 0. A larger offset file is refused before it is
+// read, so that no corrupt size makes the grids of a theater no game has.
+constexpr uint64_t kMaxOffsetBytes0 = uint64_t(16384 / kSegmentSide) * (16384 / kSegmentSide) * kOffsetEntrySize;
+
 TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads,
                             const std::function<void(TheaterView&, int)>& afterLevel) {
   TheaterView view;
   const std::string o0 = paths.TerrainDir + "THEATER.O0";
-  view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0)), paths.shown(o0));
+  view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0), kMaxOffsetBytes0), paths.shown(o0));
   for (int k = 0; k < kLevelCount; ++k) {
     view.levels[k].level = k;
     ReadLevel(view.levels[k], paths, view.n0, skipFlatSegments, threads, k == 2 ? &view.textures : nullptr);

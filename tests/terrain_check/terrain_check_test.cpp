@@ -333,6 +333,9 @@ TEST(TerrainCheck, FilesThatAreNoTheaterAreRefusedNamingFileAndValue) {
   const Case cases[] = {
       {"level-0 offsets not a square", [](SyntheticTheater& t) { testing::WriteBytes(t.offsetPath(0), std::vector<uint8_t>(20)); },
        "THEATER.O0", "it holds 20 bytes"},
+      {"level-0 offsets of a theater no game has (2048 x 2048 segments)",
+       [](SyntheticTheater& t) { fs::resize_file(t.offsetPath(0), uint64_t(2048) * 2048 * 4); },
+       "THEATER.O0", "more than the 4194304 such a file can have"},
       {"level 3 of another size", [](SyntheticTheater& t) { testing::WriteBytes(t.offsetPath(3), std::vector<uint8_t>(68)); },
        "THEATER.O3", "it holds 68 bytes, but level 3 of a theater of 512 posts has 4 x 4 segments"},
       {"segment past the end",
