@@ -25,6 +25,8 @@ runs the chosen external tools and merges the mesh into the six level files.
 
 Switches (any case):
   -texfix                 repair the terrain by the theater's tile types
+  -flatwater              with -texfix: every lake at one level (its outlet), the sea at 0,
+                          no water above the land beside it
   -ignoresharedsegments   leave flat segments of the level files untouched
   -sptinstall             run the terrain builder first
   -texcompress            run the texture recompressor first
@@ -58,7 +60,7 @@ Settings file (read first; the command line overrides it):
 
 // The switches of the run options and "-auto", for the warning about an
 // argument that looks like a switch but is none.
-constexpr const char* kSwitchNames[] = {"-texfix", "-ignoresharedsegments", "-sptinstall",
+constexpr const char* kSwitchNames[] = {"-texfix", "-flatwater", "-ignoresharedsegments", "-sptinstall",
                                         "-texcompress", "-balkansupdate", "-auto"};
 constexpr std::size_t kSwitchPositions = 30;  // start-up reads argument positions 0 to 29
 
@@ -139,7 +141,7 @@ int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
     return kExitTheaterBusy;
   }
   const TerrainCheckReport report = RunTerrainCheck(
-      session.paths, {session.options.skipFlatSegments, session.options.TexFix, {}, 0}, fb);
+      session.paths, {session.options.skipFlatSegments, session.options.TexFix, session.options.FlatWater, {}, 0}, fb);
   fb.finish(true);
   for (const std::string& line : report.summary) std::printf("%s\n", line.c_str());
   return report.holds() ? kExitFinished : kExitCheckFailed;

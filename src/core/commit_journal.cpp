@@ -156,12 +156,116 @@ HeldFile FolderChange::replace(const PendingReplace& entry) {
   return old;
 }
 
-void FolderChange::sync() { ::fsync(fd_); }
+void FolderChange::sync() {
+  if (::fsync(fd_) != 0) throw FileError("sync", folder_.string(), Reason());
+}
+
+void FolderChange::keepOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (keeping.empty() || KindOf(fd_, entry.target) != S_IFREG) return;
+  auto link = [&] { return ::linkat(fd_, entry.target.c_str(), fd_, keeping.c_str(), 0) == 0; };
+  if (link() || LinksUnsupported(errno)) return;
+  // The name of this very change, left by a try before that was cut short.
+  if (errno == EEXIST && ::unlinkat(fd_, keeping.c_str(), 0) == 0 && (link() || LinksUnsupported(errno))) return;
+  throw FileError("keep", (folder_ / entry.target).string(), "it cannot be linked to " + keeping + ": " + Reason());
+}
+
+void FolderChange::dropOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) ::unlinkat(fd_, keeping.c_str(), 0);
+}
+
+FolderChange::Kept FolderChange::kept(const PendingReplace& entry) const {
+  const std::string keeping = KeepingName(entry.temporary);
+  struct stat target {}, old {};
+  if (keeping.empty() || ::fstatat(fd_, keeping.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+    return Kept::None;
+  const bool same = ::fstatat(fd_, entry.target.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    target.st_dev == old.st_dev && target.st_ino == old.st_ino;
+  return same ? Kept::StillTheTarget : Kept::Replaced;
+}
+
+bool FolderChange::sameAsBackup(const PendingReplace& entry) const {
+  return !entry.backup.empty() && SameFileOrBytes(folder_ / entry.target, folder_ / entry.backup);
+}
+
+bool FolderChange::putBackOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) {
+    if (::renameat(fd_, keeping.c_str(), fd_, entry.target.c_str()) != 0)
+      throw FileError("restore", (folder_ / entry.target).string(), Reason());
+    return true;
+  }
+  if (entry.backup.empty() || KindOf(fd_, entry.backup) != S_IFREG) return false;
+  const std::string copy = TemporaryName(entry.target);
+  ::unlinkat(fd_, copy.c_str(), 0);  // only our own name, left by nothing that still runs
+  if (::linkat(fd_, entry.backup.c_str(), fd_, copy.c_str(), 0) != 0) {
+    if (!LinksUnsupported(errno))
+      throw FileError("restore", (folder_ / entry.target).string(),
+                      "its backup " + entry.backup + " could not be linked: " + Reason());
+    CopyFileNew(folder_ / entry.backup, folder_ / copy);
+  }
+  if (::renameat(fd_, copy.c_str(), fd_, entry.target.c_str()) != 0) {
+    const std::string why = Reason();
+    ::unlinkat(fd_, copy.c_str(), 0);
+    throw FileError("restore", (folder_ / entry.target).string(), why);
+  }
+  return true;
+}
+
+void FolderChange::removeTemporary(const PendingReplace& entry) { ::unlinkat(fd_, entry.temporary.c_str(), 0); }
 
 void FolderChange::removeJournal() {
   if (::unlinkat(fd_, kCommitJournalName, 0) != 0 && errno != ENOENT)
     throw FileError("remove", (folder_ / kCommitJournalName).string(), Reason());
 }
+
+namespace {
+
+// Whether the target of each entry is still its old file. Its keeping
+// name tells, where it has one. The old files get their keeping names one
+// after another before the first rename: while some have them and none of
+// those was replaced, the change was cut short before its renames, and the
+// targets without one are old too. Otherwise a target without one is old
+// when it is its backup (the same file or bytes).
+std::vector<bool> StillOld(const FolderChange& change, const std::vector<PendingReplace>& entries) {
+  std::vector<FolderChange::Kept> kept;
+  bool anyKept = false, renamesBegan = false;
+  for (const PendingReplace& e : entries) {
+    kept.push_back(change.kept(e));
+    anyKept = anyKept || kept.back() != FolderChange::Kept::None;
+    renamesBegan = renamesBegan || kept.back() == FolderChange::Kept::Replaced;
+  }
+  std::vector<bool> old;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (kept[i] != FolderChange::Kept::None) old.push_back(kept[i] == FolderChange::Kept::StillTheTarget);
+    else old.push_back((anyKept && !renamesBegan) || change.sameAsBackup(entries[i]));
+  }
+  return old;
+}
+
+// The change cannot go forward when the new file of an entry is gone while
+// its target is still the old file: it goes back instead, each replaced
+// target getting its old file again.
+void GoBack(FolderChange& change, const std::vector<PendingReplace>& entries, const std::vector<bool>& pending,
+            const std::vector<bool>& old, CommitRecovery& out) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const PendingReplace& e = entries[i];
+    if (pending[i]) {
+      change.removeTemporary(e);
+      ++out.notReplaced;
+    } else if (old[i]) {
+      ++out.notReplaced;
+      out.lost.push_back(e.target);
+    } else if (change.putBackOld(e)) {
+      ++out.restored;
+    } else {
+      out.stillNew.push_back(e.target);
+    }
+  }
+}
+
+}  // namespace
 
 CommitRecovery RecoverCommitJournal(const fs::path& folder) {
   CommitRecovery out;
@@ -171,30 +275,41 @@ CommitRecovery RecoverCommitJournal(const fs::path& folder) {
     if (errno == ENOENT || errno == ENOTDIR) return out;
     throw FileError("open", journal.string(), Reason());
   }
-  if (!S_ISREG(st.st_mode)) throw FileError("read", journal.string(), "it is not an ordinary file");
+  if (!S_ISREG(st.st_mode))
+    throw FileError("read", journal.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
   out.found = true;
-  const std::vector<PendingReplace> entries = ParseJournal(ReadFileBytes(journal), journal.string());
+  const std::vector<PendingReplace> entries =
+      ParseJournal(ReadFileBytes(journal, kMaxJournalBytes), journal.string());
   FolderChange change(folder);
-  // Every new file was complete before the journal was written, so the
-  // change can always go forward: the backups first, as the commit makes
-  // them, then the renames that had not run.
   std::vector<bool> pending;
   for (const PendingReplace& e : entries) {
     out.targets.push_back(e.target);
     pending.push_back(change.pending(e));
   }
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (pending[i]) out.backupsMade += change.makeBackup(entries[i]);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!pending[i]) {
-      ++out.alreadyDone;
-      continue;
+  const std::vector<bool> old = StillOld(change, entries);
+  bool newFileLost = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) newFileLost = newFileLost || (!pending[i] && old[i]);
+  if (newFileLost) {
+    out.wentBack = true;
+    GoBack(change, entries, pending, old, out);
+  } else {
+    // Every new file was complete before the journal was written, so the
+    // change goes forward: the backups first, as the commit makes them,
+    // then the renames that had not run.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (pending[i]) out.backupsMade += change.makeBackup(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!pending[i]) {
+        ++out.alreadyDone;
+        continue;
+      }
+      change.replace(entries[i]);
+      ++out.completed;
     }
-    change.replace(entries[i]);
-    ++out.completed;
   }
   change.sync();
   change.removeJournal();
+  for (const PendingReplace& e : entries) change.dropOld(e);
   change.sync();
   return out;
 }

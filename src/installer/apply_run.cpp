@@ -5,8 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "installer/backup_review.h"
 #include "installer/backups.h"
 #include "installer/external_tools.h"
+#include "installer/installed_record.h"
 #include "installer/startup.h"
 #include "core/errors.h"
 #include "integration/integrate.h"
@@ -23,6 +25,36 @@ std::string Lower(std::string s) {
 
 void Pause(const RunOptions& options, int milliseconds) {
   if (!options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The backups of the campaign save and "THEATER.MEA", made once the new
+// level files are in place: a failure (a full disk) says so, and that the
+// terrain is installed without them.
+void BackUpSaveAndTheaterFile(Session& session, Feedback& fb) {
+  try {
+    CopyBackupsWhereMissing(session.paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+  } catch (const FileError& e) {
+    const std::string text = ErrorReport(e) + ". The new terrain is in place in all six level files, and their "
+                             "backups are kept; Unapply cannot restore this file until its backup is made by a "
+                             "later Apply.";
+    fb.log(text);
+    fb.message(text, kAppTitle);
+    session.failedSteps.push_back("backup of " + e.path());
+  }
+}
+
+// The record of what was installed; without it the next run cannot tell
+// a game update, which the log says, but the terrain is in place.
+void RecordTheInstalledFiles(const Paths& paths, Feedback& fb) {
+  try {
+    RecordInstalledFiles(paths);
+  } catch (const FileError& e) {
+    // A record of an earlier Apply would make this one's files look like
+    // the game's.
+    RemoveInstalledRecord(paths.native(paths.TerrainDir));
+    fb.log(ErrorReport(e) + ". The new terrain is in place; without this record the next run takes the level files "
+           "for the Apply's own.");
+  }
 }
 
 }  // namespace
@@ -47,6 +79,15 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
     fb.message(text, kAppTitle);
     return ApplyOutcome::EarlyReturn;
   }
+  // Names that only look like backups are moved away, and level files the
+  // game has replaced since the last Apply become the new originals.
+  BackupReview review;
+  try {
+    review = ReviewBackups(paths, fb);
+  } catch (const FileError& e) {
+    throw FileError(e.action(), e.path(), e.reason() + ". Nothing has been changed");
+  }
+  const RecordAside recordAside(paths, std::move(review.record));
   // Unapply needs the theater as it was before Apply, before the texture
   // pack or the terrain builder change any of it; without them the level
   // files get their backups as they are replaced.
@@ -74,8 +115,9 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
                        session.numberFormat, fb, overallMax, LevelBackups::WhereMissing, toolsRun};
   ctx.objectiveSkips = &session.objectiveSkips;
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
+  RecordTheInstalledFiles(paths, fb);
   // The marker stands for the backups: written only once they all exist.
-  if (!toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+  if (!toolsRun) BackUpSaveAndTheaterFile(session, fb);
   WriteInstalledMarker(paths, fb);
   FinishApply(session, fb);
   return ApplyOutcome::Finished;

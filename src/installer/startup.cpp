@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "installer/installation.h"
+#include "platform/drive_map.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 
@@ -28,6 +29,7 @@ constexpr Switch kSwitches[] = {
     {"-balkansupdate", &RunOptions::BalkansUpdate, true},
     {"-ignoresharedsegments", &RunOptions::skipFlatSegments, false},
     {"-texfix", &RunOptions::TexFix, false},
+    {"-flatwater", &RunOptions::FlatWater, false},
 };
 
 constexpr std::size_t kArgumentPositions = 30;
@@ -38,7 +40,7 @@ std::string Lower(std::string s) {
 }
 
 void ResetRunOptions(RunOptions& o) {
-  o.SptInstall = o.TexCompress = o.BalkansUpdate = o.skipFlatSegments = o.TexFix = false;
+  o.SptInstall = o.TexCompress = o.BalkansUpdate = o.skipFlatSegments = o.TexFix = o.FlatWater = false;
   o.AutoMode = false;
   o.UnapplyAllowed = true;
   o.Applied = false;
@@ -56,6 +58,7 @@ std::string Shown(const std::string& dir) {
 std::optional<std::string> GameFolderProblem(const Paths& paths, const std::string& dir) {
   if (dir.empty()) return std::string();
   if (dir.find('\0') != std::string::npos) return "the folder name holds a NUL character";
+  if (const char letter = UnmappedDriveOf(paths, dir)) return "it lies on " + UnmappedDriveText(letter);
   const std::string native = paths.native(dir).string();
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) return native + ": " + std::strerror(errno);

@@ -7,14 +7,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/paths.h"
 #include "integration/objective_data.h"
+#include "integration/water_map.h"
 #include "terrain_check/check_result.h"
 #include "terrain_check/theater_view.h"
 
 namespace tessaret {
+
+// The water posts of a map, one bit a post: what the objective check needs
+// of it, held while the map itself is given back.
+class WaterPostBits {
+ public:
+  explicit WaterPostBits(const WaterMap& map);
+  bool operator()(int x, int y) const { return bits_[std::size_t(x) * n_ + y]; }
+
+ private:
+  int n_;
+  std::vector<bool> bits_;
+};
 
 struct ObjectiveChecks {
   CheckResult footprints, ramps;
@@ -26,11 +40,33 @@ struct ObjectiveInputs {
   std::string locationPath, regionPath;     // as shown in errors
 };
 
+// The objective passes replayed over the theater's positions: which pass
+// wrote each level-0 post last.
+class ObjectiveReplay {
+ public:
+  struct Passes;  // the replay and the files it read
+  explicit ObjectiveReplay(std::unique_ptr<Passes> passes);
+  ObjectiveReplay(ObjectiveReplay&&) noexcept;
+  ObjectiveReplay& operator=(ObjectiveReplay&&) noexcept;
+  ~ObjectiveReplay();
+  const Passes& passes() const { return *passes_; }
+
+ private:
+  std::unique_ptr<Passes> passes_;
+};
+
 // `seaRepair`: the run repaired by tile types (-texfix), whose second pass
 // lays the sea again between the region passes and the airbase passes.
-// FileError for an objective file that the passes could not read either (an
-// empty location file, a record cut short).
-ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, CheckMarks& marks);
+// Reads only the texture ids of the view. FileError for an objective file
+// that the passes could not read either (an empty location file, a record
+// cut short).
+ObjectiveReplay ReplayObjectivePasses(const TheaterView& view, ObjectiveInputs inputs,
+                                      const std::vector<std::string>& textureList, bool seaRepair);
+
+// Rows 4a and 4b over level 0 after the replay. `water`: where -flatwater
+// laid the water; its posts are then no part of a footprint or ramp (null:
+// the water was not levelled).
+ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveReplay& replay, const WaterPostBits* water,
+                                CheckMarks& marks);
 
 }  // namespace tessaret

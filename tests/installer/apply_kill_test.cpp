@@ -19,6 +19,7 @@
 #include "demo/demo_installation.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
+#include "terrain_files/apply_record.h"
 
 extern char** environ;
 
@@ -119,7 +120,7 @@ TEST(ApplyKill, EveryLevelFileIsOldOrCompleteAndARerunFinishesTheJob) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(rerun[k], complete[k]) << "THEATER.L" << k << " after the second run";
     // The second run removes what the killed one left of its writes.
     for (const auto& entry : fs::directory_iterator(DemoLayout(trial).terrainDir))
-      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().filename().string().rfind(".tessaret-", 0), std::string::npos) << entry.path();
     fs::remove_all(trial);
   }
   EXPECT_GT(interrupted, 0) << "no run was killed before it ended";
@@ -182,7 +183,7 @@ TEST_F(KilledApply, ARunKilledBetweenItsRenamesIsCompletedByTheNextStart) {
     EXPECT_LT(text.find("An earlier run was stopped"), text.find("Apply(")) << "the recovery comes first";
     for (const auto& entry : fs::directory_iterator(demo.terrainDir)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name != "tessaret-commit.journal") << name;
+      EXPECT_TRUE(name.rfind(".tessaret-", 0) == std::string::npos && name != "tessaret-commit.journal") << name;
     }
     fs::remove_all(trial);
   }
@@ -195,6 +196,7 @@ TEST_F(KilledApply, AFullDiskLeavesTheGameAsItWasAndSaysSo) {
   const fs::path trial = Root() / "full";
   CopyInstallation(Root() / "pristine", trial);
   const DemoInstallation demo = DemoLayout(trial);
+  WriteApplyRecord(demo.terrainDir, {true, true, false});  // an earlier Apply's record is put back too
   const auto before = Snapshot(demo.prefix);
   const auto sizes = Levels(trial);
   const rlim_t cap = (sizes[0].size() + sizes[1].size()) / 2;  // only level 0 does not fit

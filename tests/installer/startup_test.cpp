@@ -90,6 +90,22 @@ TEST(Startup, SwitchTable) {
   }
 }
 
+TEST(Startup, FlatWaterIsReadLikeTheOtherSwitches) {
+  std::vector<std::string> at29(30, ""), at30(31, "");
+  at29[0] = at30[0] = "x";
+  at29[29] = at30[30] = "-flatwater";
+  const struct {
+    std::vector<std::string> args;
+    bool flatWater;
+  } cases[] = {
+      {{"x", "-texfix", "-FlatWater"}, true}, {{"x", "-flatwater2"}, false}, {at29, true}, {at30, false}};
+  for (const auto& c : cases) {
+    Installation inst("\"basedir\"=\"G:\\\\game\"", c.args);
+    inst.start();
+    EXPECT_EQ(inst.session.options.FlatWater, c.flatWater);
+  }
+}
+
 TEST(Startup, SwitchAtPositionThirtyIsIgnored) {
   std::vector<std::string> args(31, "");
   args[0] = "x";
@@ -117,6 +133,16 @@ TEST(Startup, MissingFolderShowsInvalidDir) {
   ASSERT_EQ(inst.fb.messages().size(), 1u);
   EXPECT_EQ(inst.fb.messages()[0].rfind("Invalid Falcon dir! G:\\nothere (", 0), 0u) << inst.fb.messages()[0];
   EXPECT_NE(inst.fb.messages()[0].find(": No such file or directory)"), std::string::npos);
+  EXPECT_TRUE(inst.session.terminateRequested);
+}
+
+TEST(Startup, GameFolderOnAnUnmappedDriveNamesTheDriveAndItsSetting) {
+  Installation inst("\"basedir\"=\"Q:\\\\Falcon4\"");
+  inst.start();
+  ASSERT_EQ(inst.fb.messages().size(), 1u);
+  EXPECT_EQ(inst.fb.messages()[0],
+            "Invalid Falcon dir! Q:\\Falcon4 (it lies on drive Q:, which is not mapped: map it with --drive=q:=DIR or a "
+            "line q=DIR under [drives] in the settings file)");
   EXPECT_TRUE(inst.session.terminateRequested);
 }
 
