@@ -104,18 +104,7 @@ TEST(BuildTheater, FromRealTilesInstalledThenResumedAndRedoneExactly) {
   const ProgramResult apply = RunProgram({BuiltProgram("tessaret").string(), "-texfix", "-flatwater", "--check",
                                           "--no-wait", "--quiet", "--wine-prefix=" + demo.prefix.string(),
                                           "--exe-dir=" + demo.exeDir.string()});
-  if (apply.err.find("-flatwater is not a switch") == std::string::npos) {
-    EXPECT_EQ(apply.exitStatus, 0) << apply.out << apply.err;
-  } else {  // without flat water only the water rows may fail
-    EXPECT_TRUE(apply.exitStatus == 0 || apply.exitStatus == 7) << apply.out << apply.err;
-    for (const char* row : {"1   Levels agree", "2a  Band codes", "2b  Normals", "4a  Objective footprints flat",
-                            "4b  Airbase ramps"}) {
-      const auto at = apply.out.find(row);
-      ASSERT_NE(at, std::string::npos) << apply.out;
-      const std::string line = apply.out.substr(at, apply.out.find('\n', at) - at);
-      EXPECT_EQ(line.substr(line.size() - 3), "  -") << line;
-    }
-  }
+  EXPECT_EQ(apply.exitStatus, 0) << apply.out << apply.err;
 
   // Nothing changed: no work, not a byte written.
   const auto stamp = fs::last_write_time(demo.exeDir / "terrain" / "terrain.dat");
