@@ -149,6 +149,21 @@ std::string RecordMismatch(const InstalledRecord& record, const fs::path& terrai
   return {};
 }
 
+// Whether the level files are those that `record` names, byte for byte.
+bool LevelsAsRecorded(const Paths& paths, const InstalledRecord& record) {
+  try {
+    std::vector<fs::path> levels;
+    for (const auto& [name, fp] : record.installed) levels.push_back(paths.native(paths.TerrainDir) / name);
+    const std::vector<FileFingerprint> now = FingerprintsOf(levels);
+    std::size_t i = 0;
+    for (const auto& [name, fp] : record.installed)
+      if (now[i++] != fp) return false;
+    return true;
+  } catch (const FileError&) {
+    return false;  // a level file that cannot be read is no longer what the record says
+  }
+}
+
 }  // namespace
 
 BackupReview ReviewBackups(const Paths& paths, Feedback& fb) {
@@ -177,16 +192,19 @@ RecordAside::~RecordAside() {
   std::error_code ec;
   if (!record_ || fs::exists(fs::symlink_status(paths_.native(paths_.TerrainDir) / kInstalledRecordName, ec))) return;
   try {
-    std::vector<fs::path> levels;
-    for (const auto& [name, fp] : record_->installed) levels.push_back(paths_.native(paths_.TerrainDir) / name);
-    const std::vector<FileFingerprint> now = FingerprintsOf(levels);
-    std::size_t i = 0;
-    for (const auto& [name, fp] : record_->installed)
-      if (now[i++] != fp) return;
-    WriteInstalledRecord(paths_.native(paths_.TerrainDir), *record_);
+    if (LevelsAsRecorded(paths_, *record_)) WriteInstalledRecord(paths_.native(paths_.TerrainDir), *record_);
   } catch (...) {
-    // A level file that cannot be read is no longer what the record says.
+    // Without a record the next run judges the level files as it finds them.
   }
+}
+
+RecordKeptAcrossWrite::RecordKeptAcrossWrite(const Paths& paths, Feedback& fb) : paths_(paths) {
+  const std::optional<InstalledRecord> record = ReadInstalledRecord(paths.native(paths.TerrainDir), fb);
+  installed_ = record && LevelsAsRecorded(paths, *record);
+}
+
+void RecordKeptAcrossWrite::written() {
+  if (installed_) RecordInstalledFiles(paths_);
 }
 
 void RecordInstalledFiles(const Paths& paths) {

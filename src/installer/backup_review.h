@@ -54,4 +54,19 @@ class RecordAside {
   std::optional<InstalledRecord> record_;
 };
 
+// A workbench write of the level files (normals, level 1, texture ids)
+// changes what the installer put there. When the levels were the
+// installer's before the write, the record is made anew from them after it,
+// so that the next Apply does not take them for the game's new originals;
+// otherwise (no record, or files the game put there) it is left alone.
+class RecordKeptAcrossWrite {
+ public:
+  RecordKeptAcrossWrite(const Paths& paths, Feedback& fb);
+  void written();  // after the write completed
+
+ private:
+  const Paths& paths_;
+  bool installed_ = false;
+};
+
 }  // namespace tessaret

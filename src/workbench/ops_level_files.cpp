@@ -1,6 +1,7 @@
 // Workbench operations of this subsystem: the level-file tools of the
 // "Lx Visualization" tab.
 #include "workbench/operation_table.h"
+#include "installer/backup_review.h"
 #include "installer/run_lock.h"
 #include "installer/session.h"
 #include "core/errors.h"
@@ -29,18 +30,24 @@ void UpdateL1(Session& session, const Params& params, Feedback& fb) {
   const std::string raw =
       FileFromParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
   const RunLock lock = TakeTheaterForLevels(session, fb);
+  RecordKeptAcrossWrite record(session.paths, fb);
   LoadRawL1File(raw, session.mesh, session.paths, fb);
+  record.written();
 }
 
 void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
   const std::string level = FileFromParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
   const RunLock lock = TakeTheaterForLevels(session, fb);
+  RecordKeptAcrossWrite record(session.paths, fb);
   SetZeroSegmentsShort(level, session.paths, fb);
+  record.written();
 }
 
 void SetLxTexture(Session& session, const Params& params, Feedback& fb) {
   const RunLock lock = TakeTheaterForLevels(session, fb);
+  RecordKeptAcrossWrite record(session.paths, fb);
   SetLevelTexture(session.mesh, session.paths, 4096 >> params.integer("level"), params.text("level"), fb);
+  record.written();
 }
 
 }  // namespace
@@ -60,7 +67,9 @@ std::vector<Operation> LevelFilesOperations() {
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          const RunLock lock = TakeTheaterForLevels(s, fb);
+         RecordKeptAcrossWrite record(s.paths, fb);
          FixNormals(s.mesh, s.paths, fb);
+         record.written();
        }},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",

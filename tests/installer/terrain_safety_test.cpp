@@ -16,6 +16,7 @@
 #include <map>
 
 #include "core/recording_feedback.h"
+#include "fixtures/run_program.h"
 #include "installer/installer_processes.h"
 
 namespace tessaret {
@@ -126,6 +127,25 @@ TEST_F(TerrainSafety, LevelFilesTheGameReplacedAfterAnApplyAreTheNewOriginals) {
   ASSERT_EQ(Run({"--unapply"}), 0) << err;
   EXPECT_EQ(LevelsNow(), updated);
   EXPECT_FALSE(fs::exists(demo.terrainDir / "tessaret-installed.ini"));
+}
+
+// A workbench command that rewrites the installed levels (fix-normals) keeps
+// the record true: the next Apply takes them for its own, not for a game
+// update, and keeps the first backups.
+TEST_F(TerrainSafety, AWorkbenchRewriteOfTheInstalledLevelsIsNoGameUpdate) {
+  RecordingFeedback fb;
+  demo = MakeDemoInstallation({tmp / "standard", 3, 4096}, fb);  // fix-normals works on the standard theater
+  original = LevelsNow();
+  ASSERT_EQ(Run({}), 0) << err;
+  const auto wb = testing::RunProgram({testing::BuiltProgram("tessaret-workbench").string(), "fix-normals", "--quiet",
+                                       "--wine-prefix=" + demo.prefix.string(), "--exe-dir=" + demo.exeDir.string()});
+  ASSERT_EQ(wb.exitStatus, 0) << wb.err;
+  ASSERT_EQ(Run({}), 0) << err;
+  EXPECT_EQ(log.find("is neither the file the last Apply installed nor its backup"), std::string::npos) << log;
+  EXPECT_TRUE(Named("backupTHEATER.L0.before-").empty());
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(Backup(k)), original[k]) << k;
+  ASSERT_EQ(Run({"--unapply"}), 0) << err;
+  EXPECT_EQ(LevelsNow(), original);
 }
 
 // A record that does not describe this theater (sizes its offset files do
