@@ -1,17 +1,13 @@
 #include "cli/installer_main.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
-#include "installer/installation.h"
-#include "installer/installer_job.h"
-#include "installer/run_lock.h"
-#include "installer/startup.h"
-#include "cli/command_line.h"
+#include "app/installer_run.h"
+#include "cli/terminal_feedback.h"
 #include "core/errors.h"
+#include "installer/installation.h"
+#include "installer/startup.h"
 #include "platform/ascii_case.h"
-#include "terrain_check/terrain_check.h"
 
 namespace tessaret {
 
@@ -93,58 +89,6 @@ void PrintUsage() {
   std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
 }
 
-struct Invocation {
-  TerminalOptions terminal;
-  std::vector<std::pair<std::string, std::string>> dialogs;
-  InstallerJob job = InstallerJob::Apply;
-  bool check = false, checkOnly = false;
-};
-
-// Reads the settings; the switches are read later by start-up from the
-// argument list, where every argument keeps its position.
-Invocation ReadSettings(Session& session) {
-  Invocation inv;
-  ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, inv.terminal, inv.dialogs);
-  const auto& args = session.options.arguments;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--unapply") inv.job = InstallerJob::Unapply;
-    else if (a == "--check" || a == "--check-only") inv.check = true, inv.checkOnly = a == "--check-only";
-    else if (a.rfind("--", 0) == 0 && !ParseFrontEndSetting(a, session, inv.terminal, inv.dialogs))
-      throw UsageError("unknown setting " + a + " (see tessaret --help)");
-  }
-  if (!session.settings.logFile.empty()) RequireWritableLog(session.settings.logFile);
-  inv.terminal.logTo = inv.terminal.verbose ? stderr : nullptr;
-  return inv;
-}
-
-int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
-  OpenInstallation(session, /*registryRequired=*/true);
-  FormCreate(session, fb);
-  if (session.terminateRequested) return kExitTerminated;
-  int status = kExitFinished;
-  if (!inv.checkOnly) {
-    // The start timer: Apply runs 2000 ms after start-up.
-    if (!session.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    status = RunInstallerJob(session, fb, inv.job);
-  }
-  if (!inv.check || status != kExitFinished) return status;
-  // The check reads the six levels as one theater: no other run may change
-  // them meanwhile, and a change cut short is finished first.
-  RunLock lock;
-  try {
-    lock = TakeTheaterForLevels(session, fb);
-  } catch (const TheaterBusy& e) {
-    fb.message(e.what(), kAppTitle);
-    return kExitTheaterBusy;
-  }
-  const TerrainCheckReport report = RunTerrainCheck(
-      session.paths, {session.options.skipFlatSegments, session.options.TexFix, {}, 0}, fb);
-  fb.finish(true);
-  for (const std::string& line : report.summary) std::printf("%s\n", line.c_str());
-  return report.holds() ? kExitFinished : kExitCheckFailed;
-}
-
 }  // namespace
 
 int InstallerMain(int argc, char** argv) {
@@ -158,20 +102,26 @@ int InstallerMain(int argc, char** argv) {
     if (a == "--version") return std::puts("tessaret 1.20"), kExitFinished;
   }
 
-  Invocation inv;
+  InstallerInvocation inv;
   try {
-    inv = ReadSettings(session);
+    inv = ReadInstallerInvocation(session, "tessaret");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaret: %s\n", e.what());
     return kExitUsage;
   }
   WarnAboutSwitches(session.options.arguments);
-  TerminalFeedback fb(inv.terminal);
-  for (const auto& [setting, value] : inv.dialogs) fb.setDialogAnswer(setting, value);
+  // The installer's log is printed only on request; its messages always.
+  TerminalFeedback fb(TerminalOptionsFor(inv.settings, inv.settings.verbose ? stderr : nullptr));
+  for (const auto& [setting, value] : inv.settings.dialogs) fb.setDialogAnswer(setting, value);
 
   int status = kExitError;
   try {
-    status = Run(session, inv, fb);
+    const InstallerResult result = RunInstaller(session, fb, inv);
+    status = result.status;
+    if (!result.checkSummary.empty()) {
+      fb.finish(true);
+      for (const std::string& line : result.checkSummary) std::printf("%s\n", line.c_str());
+    }
   } catch (const UsageError& e) {
     // Refused settings: nothing is done and nothing written, not even the log.
     fb.finish();

@@ -26,6 +26,16 @@ bool SameFile(std::FILE* a, std::FILE* b) {
 
 }  // namespace
 
+TerminalOptions TerminalOptionsFor(const FrontEndSettings& settings, std::FILE* logTo) {
+  TerminalOptions o;
+  o.quiet = settings.quiet;
+  o.verbose = settings.verbose;
+  o.timings = settings.timings;
+  o.answer = settings.answer;
+  o.logTo = logTo;
+  return o;
+}
+
 TerminalFeedback::TerminalFeedback(TerminalOptions options, std::FILE* out)
     : options_(options), out_(out), tty_(options.bars.value_or(::isatty(::fileno(out)) != 0)) {}
 

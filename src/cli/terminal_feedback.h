@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "core/feedback.h"
 
 namespace tessaret {
@@ -21,6 +22,10 @@ struct TerminalOptions {
   bool interactive = true;     // may ask at the terminal when stdin is one
   bool timings = false;        // print how long each status stage took at the end
 };
+
+// The terminal's options for the front-end settings; log lines go to `logTo`
+// (none: not printed).
+TerminalOptions TerminalOptionsFor(const FrontEndSettings& settings, std::FILE* logTo);
 
 class TerminalFeedback : public Feedback {
  public:

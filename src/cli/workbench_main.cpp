@@ -8,7 +8,8 @@
 #include "installer/run_lock.h"
 #include "workbench/operation_table.h"
 #include "installer/startup.h"
-#include "cli/command_line.h"
+#include "app/settings.h"
+#include "cli/terminal_feedback.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"
 #include "terrain_check/terrain_check.h"
@@ -55,8 +56,7 @@ void PrintList() {
 }
 
 struct Setup {
-  TerminalOptions terminal;
-  std::vector<std::pair<std::string, std::string>> dialogs;
+  FrontEndSettings settings;
   std::string script;
   bool help = false;  // --help among the settings, before any command
 };
@@ -87,7 +87,7 @@ std::vector<CommandCall> ReadArguments(const std::vector<std::string>& args, Ses
       if (name == "script") {
         if (a.size() <= 9) throw UsageError("--script is missing its value: --script=FILE");
         setup.script = a.substr(9);
-      } else if (!ParseFrontEndSetting(a, session, setup.terminal, setup.dialogs)) {
+      } else if (!ParseFrontEndSetting(a, session, setup.settings)) {
         throw UsageError("unknown setting " + a + " (see tessaret-workbench --help)");
       }
       continue;
@@ -149,7 +149,7 @@ int WorkbenchMain(int argc, char** argv) {
   Setup setup;
   std::vector<CommandCall> calls;
   try {
-    ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, setup.terminal, setup.dialogs);
+    ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, setup.settings);
     calls = ReadArguments(args, session, setup);
     if (setup.help) return PrintUsage(), kExitFinished;
     if (!setup.script.empty()) {
@@ -172,9 +172,10 @@ int WorkbenchMain(int argc, char** argv) {
   }
 
   // A developer's tool: the log (the window's memo) is what it shows.
-  setup.terminal.logTo = setup.terminal.quiet ? nullptr : stdout;
-  TerminalFeedback fb(setup.terminal);
-  for (const auto& [setting, value] : setup.dialogs) fb.setDialogAnswer(setting, value);
+  // --progress keeps the log for --verbose or --log=FILE.
+  const bool printLog = !setup.settings.quiet && (!setup.settings.progress || setup.settings.verbose);
+  TerminalFeedback fb(TerminalOptionsFor(setup.settings, printLog ? stdout : nullptr));
+  for (const auto& [setting, value] : setup.settings.dialogs) fb.setDialogAnswer(setting, value);
   int status = kExitError;
   try {
     OpenInstallation(session, /*registryRequired=*/false);

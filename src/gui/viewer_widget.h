@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/viewer_hooks.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "viewer/elevation_colour.h"
 #include "viewer/navigation.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "integration/integrate.h"
 
 namespace tessaret {

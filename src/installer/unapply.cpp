@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "installer/session.h"
+#include "state/session.h"
 #include "installer/startup.h"
 #include "core/errors.h"
 #include "core/file_io.h"

@@ -24,6 +24,7 @@
 #include "integration/stop_run.h"
 #include "integration/terrain_repair.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
 #include "terrain_files/texture_list.h"
@@ -597,7 +598,10 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   fb.log("Integrate");
   Show(fb, "Handle close wait...");
   // Programs run just before may still hold the theater files.
-  if (!ctx.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  if (!ctx.options.noWait && !PauseUnlessTerminated(std::chrono::milliseconds(3000))) {
+    fb.log("Termination requested: the terrain is not merged; the level files have not been changed.");
+    return IntegrateOutcome::EarlyReturn;
+  }
 
   const std::string meshPath = paths.ExeDir + kInstallerTerrainFile;
   if (!FileExists(paths.native(meshPath))) fb.log(paths.shown(meshPath) + " IS MISSING!");

@@ -1,6 +1,6 @@
 // Workbench operation of the terrain check: the installed theater read back
 // and tested against the rules of the Apply.
-#include "installer/session.h"
+#include "state/session.h"
 #include "terrain_check/terrain_check.h"
 #include "workbench/operation_table.h"
 

@@ -12,7 +12,7 @@
 #include "dcw/lines_to_polygons.h"
 #include "dcw/population_density.h"
 #include "dcw/xyz_export.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "workbench/operation_table.h"
 #include "worlddata/gshhs_file.h"
 

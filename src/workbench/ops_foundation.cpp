@@ -3,7 +3,7 @@
 #include <string>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "terrain_files/vertex_normals.h"
 #include "support/byte_order.h"
 #include "support/projections.h"

@@ -2,7 +2,7 @@
 // exports, elevation sources of any raster form, shoreline polygons of any
 // vector form. They need GDAL; a build without it refuses them.
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "gis/dem_import.h"
 #include "gis/gdal_support.h"

@@ -3,7 +3,7 @@
 #include "installer/apply_run.h"
 #include "workbench/operation_table.h"
 #include "installer/run_lock.h"
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret {
 

@@ -2,7 +2,7 @@
 // "Lx Visualization" tab.
 #include "workbench/operation_table.h"
 #include "installer/run_lock.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "terrain_files/level_fixing.h"
 #include "terrain_files/raw_level1.h"

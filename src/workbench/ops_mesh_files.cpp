@@ -1,7 +1,7 @@
 // Workbench operations of this subsystem: the 250 m mesh files and the
 // texture lists.
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "terrain_files/level0_overlay.h"
 #include "terrain_files/mesh_files.h"

@@ -2,7 +2,7 @@
 // city and forest builders.
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "objectives/city_builder.h"
 #include "objectives/ct_records.h"
 #include "objectives/forest_builder.h"

@@ -1,6 +1,6 @@
 // Workbench operations of the shell itself.
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/file_io.h"
 
 namespace tessaret {

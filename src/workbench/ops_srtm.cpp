@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/feedback_relay.h"
 #include "srtm/column_spacing.h"

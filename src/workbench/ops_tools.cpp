@@ -4,7 +4,7 @@
 #include "installer/external_tools.h"
 #include "workbench/operation_table.h"
 #include "installer/scrambler.h"
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/png_file.h"
 #include "viewer/grid_editing.h"
 #include "viewer/level_pictures.h"

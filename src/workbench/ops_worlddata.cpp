@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "installer/external_tools.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/files.h"
 #include "srtm/srtm3_file.h"
 #include "workbench/operation_table.h"

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/png_file.h"
 #include "workbench/operation_table.h"
 #include "workbench/run_operation.h"

@@ -1,10 +1,10 @@
-#include "cli/settings_file.h"
+#include "app/settings_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "cli/command_line.h"
+#include "app/settings.h"
 #include "fixtures/temp_dir.h"
 
 namespace tessaret {
@@ -43,10 +43,9 @@ TEST(SettingsFile, DrivesAndSettingsBecomeTheCommandLineSettings) {
 
   // The command line, read after the file, overrides it.
   Session session;
-  TerminalOptions terminal;
-  std::vector<std::pair<std::string, std::string>> dialogs;
-  ApplySettingsFile(f, session, terminal, dialogs);
-  ParseFrontEndSetting("--wine-prefix=/other", session, terminal, dialogs);
+  FrontEndSettings settings;
+  ApplySettingsFile(f, session, settings);
+  ParseFrontEndSetting("--wine-prefix=/other", session, settings);
   EXPECT_EQ(session.settings.winePrefix, "/other");
   EXPECT_EQ(session.settings.registry, "/data/system.reg");
   EXPECT_TRUE(session.options.noWait);

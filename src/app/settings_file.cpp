@@ -1,4 +1,4 @@
-#include "cli/settings_file.h"
+#include "app/settings_file.h"
 
 #include <cstdlib>
 #include <system_error>
