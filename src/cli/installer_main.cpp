@@ -92,6 +92,8 @@ void PrintUsage() {
 }  // namespace
 
 int InstallerMain(int argc, char** argv) {
+  // Lines reach a pipe as they are printed, in order with standard error.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Session session;
   session.options.arguments.assign(argv, argv + argc);
   const std::string self = ExecutablePath();

@@ -1,6 +1,8 @@
 // Feedback on a terminal: status line and the two progress bars drawn on
-// standard error when it is a terminal; otherwise each stage's caption once
-// and its progress on one line, "0...10...20...30...40...50...60...70...80...90...100 - done.".
+// standard error when it is a terminal, redrawn in place below the lines
+// printed meanwhile; otherwise each stage's caption once and its progress on
+// one line, "0...10...20...30...40...50...60...70...80...90...100 - done.",
+// which lines for the same file wait for.
 #pragma once
 
 #include <chrono>
@@ -66,15 +68,20 @@ class TerminalFeedback : public Feedback {
   void caption(const std::string& text);
   void lineProgress(int upTo);
   void endProgressLine();
-  std::string barText(const Bar& b) const;
+  std::string barText(const Bar& b, const std::string& label) const;
+  std::string timeLeft() const;
   void printLine(std::FILE* to, const std::string& text);
+  bool sharesOutput(std::FILE* to) const;
+  void printHeld();
 
   TerminalOptions options_;
   std::FILE* out_;
   bool tty_;
   LogBook log_;
-  std::string status_;
+  std::string status_;  // the caption
+  std::string detail_;  // the last per-item text, drawn with --verbose
   Bar stage_, overall_;
+  std::chrono::steady_clock::time_point stageStart_{};
   bool drawn_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
   // Line mode: the progress of the current caption. Ticks only go up, over
@@ -83,6 +90,9 @@ class TerminalFeedback : public Feedback {
   bool captionShown_ = false;  // a caption was printed and its progress may follow
   int ticksPrinted_ = -1;      // highest tick printed (0, 10, … 100), -1 none
   bool lineOpen_ = false;      // ticks stand on the current line, without its end
+  // Lines for the same file that came while a progress line was open; they
+  // follow the line's end, so that the line stays whole.
+  std::vector<std::pair<std::FILE*, std::string>> held_;
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
   // Status texts with the time they were shown, for --timings.
   std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> stages_;

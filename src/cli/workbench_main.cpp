@@ -140,6 +140,8 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
 }  // namespace
 
 int WorkbenchMain(int argc, char** argv) {
+  // Lines reach a pipe as they are printed, in order with standard error.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Session session;
   session.options.arguments.assign(argv, argv + argc);
   const std::vector<std::string>& args = session.options.arguments;
