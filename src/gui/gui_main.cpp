@@ -22,10 +22,19 @@ waits 2 seconds, runs the chosen external tools, merges the 250 m mesh
 into the six level files and closes. It takes every switch and setting of
 tessaret (tessaret --help lists them) and ends with the same exit status;
 with --answer=yes|no it asks nothing, shows its messages in the status line
-and on standard error, and closes at the end of every run.
+and on standard error, and closes at the end of every run; --verbose prints
+the log lines on standard error.
 
   --workbench   the developer tabs, the log and the viewer instead
 )";
+
+// Whether a script answers for the user (--answer=…): then nothing waits
+// for a click, not even the box of refused settings.
+bool ScriptAnswers(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a.rfind("--answer=", 0) == 0) return true;
+  return false;
+}
 
 // Refused settings: said on standard error, and in a box unless a script
 // answers for the user.
@@ -59,11 +68,12 @@ int GuiMain(int argc, char** argv) {
     workbench = !inv.ownFlags.empty();
     if (workbench) OpenInstallation(session, /*registryRequired=*/false);
   } catch (const std::exception& e) {
-    return Refuse(e, !inv.settings.answer);
+    return Refuse(e, !ScriptAnswers(session.options.arguments));
   }
 
   MainWindow window(session, workbench ? WindowMode::Workbench : WindowMode::Installer);
   window.feedback().setAnswer(inv.settings.answer);
+  window.feedback().setLogEcho(inv.settings.verbose);
   window.feedback().setFolderResolver([&session](const std::string& dir) { return session.paths.shown(dir); });
   for (const auto& [setting, value] : inv.settings.dialogs) window.feedback().setDialogAnswer(setting, value);
   window.show();

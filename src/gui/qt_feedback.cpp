@@ -80,6 +80,7 @@ void QtFeedback::detail(const std::string& text) {
 
 void QtFeedback::log(const std::string& line) {
   log_.add(line);
+  if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
   if (w_.memo) w_.memo->appendPlainText(Q(line));
 }
 

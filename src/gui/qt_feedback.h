@@ -52,6 +52,9 @@ class QtFeedback : public Feedback {
   // --answer=yes|no: questions are answered so, and messages are shown in
   // the memo, the status line and on standard error, without a box.
   void setAnswer(std::optional<bool> answer) { answer_ = answer; }
+  // --verbose: log lines are printed on standard error too, as the
+  // terminal program prints them.
+  void setLogEcho(bool echo) { echo_ = echo; }
   // After a run that did not finish: the status line shows what stopped it
   // (the last message), not the stage that was under way.
   void showOutcome(int exitStatus);
@@ -87,6 +90,7 @@ class QtFeedback : public Feedback {
   std::vector<std::string> messages_;
   std::vector<Shown> shown_;
   std::optional<bool> answer_;
+  bool echo_ = false;
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
   std::function<std::string(const std::string&)> resolve_;
   QElapsedTimer clock_;
