@@ -109,6 +109,22 @@ void ApplySettingsFile(const SettingsFile& file, Session& session, FrontEndSetti
   }
 }
 
+std::string DescribeSettingsFile(const fs::path& path) {
+  if (path.empty()) return "Settings file: none (neither XDG_CONFIG_HOME nor HOME is set)";
+  std::error_code ec;
+  if (!fs::exists(fs::status(path, ec))) return "Settings file: " + path.string() + " (not found)";
+  try {
+    Session scratch;
+    FrontEndSettings settings;
+    ApplySettingsFile(ReadSettingsFile(path), scratch, settings);
+  } catch (const UsageError& e) {
+    return "Settings file: " + path.string() + " (found, but refused: " + e.what() + ")";
+  } catch (const std::exception& e) {
+    return "Settings file: " + path.string() + " (found, but refused: " + ErrorReport(e) + ")";
+  }
+  return "Settings file: " + path.string() + " (found)";
+}
+
 void RequireWritableLog(const std::string& path) {
   std::error_code ec;
   const fs::path file = fs::absolute(path, ec);

@@ -41,6 +41,10 @@ std::string SettingName(const std::string& arg);
 // line's; a refused entry is a UsageError naming the file and line.
 void ApplySettingsFile(const SettingsFile& file, Session& session, FrontEndSettings& settings);
 
+// The line for --help: the file's path, and whether it was found and would
+// be taken, or why it would be refused.
+std::string DescribeSettingsFile(const std::filesystem::path& path);
+
 // Refuses a --log=FILE that could not be written when the run ends: its
 // folder missing or not writable, or FILE a folder or read-only. UsageError.
 void RequireWritableLog(const std::string& path);

@@ -57,6 +57,37 @@ TEST(SettingsFile, DrivesAndSettingsBecomeTheCommandLineSettings) {
   EXPECT_TRUE(none.entries.empty());
 }
 
+// "~/" is the home folder; --help says whether the file would be taken.
+TEST(SettingsFile, TildeIsTheHomeFolderAndHelpTellsARefusedFile) {
+  TempDir dir;
+  const char* oldHome = std::getenv("HOME");
+  const std::string keep = oldHome ? oldHome : "";
+  ::setenv("HOME", dir.path().c_str(), 1);
+  std::filesystem::create_directories(dir / "srtm");
+  const auto path = dir / "settings.ini";
+  WriteText(path, "[drives]\nh=~/srtm\n[settings]\nwine-prefix=~\nregistry=\"~/my prefix/system.reg\"\nexe-dir=a~/b\n");
+  EXPECT_EQ(Arguments(ReadSettingsFile(path)),
+            (std::vector<std::string>{"2 --drive=h:=" + (dir / "srtm").string(), "4 --wine-prefix=" + dir.path().string(),
+                                      "5 --registry=" + (dir / "my prefix/system.reg").string(), "6 --exe-dir=a~/b"}));
+  EXPECT_EQ(DescribeSettingsFile(path), "Settings file: " + path.string() + " (found)");
+
+  const struct {
+    const char* text;
+    const char* refusal;
+  } refused[] = {
+      {"[settings]\nwine-prefx=/p\n", "line 2: unknown setting 'wine-prefx'"},
+      {"[drives]\nh=~/none\n", "line 2: --drive=h:="},  // a folder that does not exist
+  };
+  for (const auto& r : refused) {
+    WriteText(path, r.text);
+    const std::string shown = DescribeSettingsFile(path);
+    EXPECT_EQ(shown.rfind("Settings file: " + path.string() + " (found, but refused: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(r.refusal), std::string::npos) << shown;
+  }
+  if (oldHome) ::setenv("HOME", keep.c_str(), 1);
+  else ::unsetenv("HOME");
+}
+
 TEST(SettingsFile, FoundInTheUsersConfigFolder) {
   const auto keep = [](const char* name) {
     const char* v = std::getenv(name);
