@@ -1,5 +1,6 @@
 #include "cli/workbench_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: tessaret-workbench [SETTING ...] COMMAND [--name=value ...] [+ COMMAND ...]
        tessaret-workbench [SETTING ...] --script=FILE
-       tessaret-workbench list
+       tessaret-workbench list [--verbose]
        tessaret-workbench COMMAND --help
 
 Runs the developer operations one after the other in one session, as clicks
@@ -50,9 +51,23 @@ void PrintUsage() {
   std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
 }
 
-void PrintList() {
+// The commands by tab, in the order of the window's tabs; --verbose adds
+// the window's handler of each.
+void PrintList(bool verbose) {
+  std::vector<std::string> tabs;
   for (const auto& op : AllOperations())
-    std::printf("%s\t%s\t%s\n", op.command.c_str(), op.handler.c_str(), op.caption.c_str());
+    if (std::find(tabs.begin(), tabs.end(), op.tab) == tabs.end()) tabs.push_back(op.tab);
+  std::size_t width = 0;
+  for (const auto& op : AllOperations()) width = std::max(width, op.command.size());
+  for (const std::string& tab : tabs) {
+    std::printf("%s%s\n", &tab == &tabs.front() ? "" : "\n", tab.empty() ? "(no tab)" : tab.c_str());
+    for (const auto& op : AllOperations()) {
+      if (op.tab != tab) continue;
+      std::printf("  %-*s  %s", int(width), op.command.c_str(), op.summary().c_str());
+      if (verbose) std::printf("  [%s]", op.handler.c_str());
+      std::printf("\n");
+    }
+  }
 }
 
 struct Setup {
@@ -158,7 +173,7 @@ int WorkbenchMain(int argc, char** argv) {
       auto more = ReadScript(setup.script);
       calls.insert(calls.end(), more.begin(), more.end());
     }
-    if (calls.size() == 1 && calls[0].command == "list") return PrintList(), kExitFinished;
+    if (calls.size() == 1 && calls[0].command == "list") return PrintList(setup.settings.verbose), kExitFinished;
     for (const auto& c : calls)
       if (c.help) {
         const Operation* op = FindOperation(c.command);
