@@ -1,6 +1,7 @@
 #include "gui/operation_tabs.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +26,11 @@ const std::vector<std::string> kWorkbenchTabs = {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The room for fields beside a button in a tab of the narrowest width, and
+// the widest a field's caption may be before it wraps.
+constexpr int kFieldsWidth = 400;
+constexpr int kLabelWidth = 150;
 
 // A labelled edit shows its caption; other parameters their name.
 QString FieldCaption(const ParamDecl& d) {
@@ -80,18 +86,35 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
       grid->addWidget(button, row, 0, Qt::AlignTop);
       buttons_[op.command] = button;
       auto* fieldsBox = new QWidget(grid->parentWidget());
-      auto* fieldsLayout = new QHBoxLayout(fieldsBox);
+      // Fields are packed into rows that fit beside the button, so that no
+      // row runs past the tab's right edge.
+      auto* fieldsLayout = new QVBoxLayout(fieldsBox);
       fieldsLayout->setContentsMargins(0, 0, 0, 0);
+      QHBoxLayout* line = nullptr;
+      int used = 0;
       auto& fields = fields_[op.command];
       for (const auto& d : op.params) {
         bool created = false;
         QWidget* field = fieldFor(d, fieldsBox, created);
         fields.push_back({&d, field});
         if (!created) continue;
-        if (!qobject_cast<QCheckBox*>(field)) fieldsLayout->addWidget(new QLabel(FieldCaption(d), fieldsBox));
-        fieldsLayout->addWidget(field);
+        QLabel* label = nullptr;
+        if (!qobject_cast<QCheckBox*>(field)) {
+          label = new QLabel(FieldCaption(d), fieldsBox);
+          label->setWordWrap(true);
+          label->setMaximumWidth(kLabelWidth);
+        }
+        const int width = (label ? std::min(kLabelWidth, label->sizeHint().width()) : 0) + field->sizeHint().width() + 12;
+        if (!line || used + width > kFieldsWidth) {
+          line = new QHBoxLayout();
+          fieldsLayout->addLayout(line);
+          used = 0;
+        }
+        if (label) line->addWidget(label);
+        line->addWidget(field);
+        used += width;
       }
-      fieldsLayout->addStretch();
+      if (line) line->addStretch();
       grid->addWidget(fieldsBox, row, 1);
       const Operation* target = &op;
       QObject::connect(button, &QPushButton::clicked, tabs_, [this, target] { run(*target); });

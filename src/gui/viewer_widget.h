@@ -55,6 +55,11 @@ class ViewerWidget : public QWidget {
   int frames_ = 0, fps_ = 0;
 };
 
+// The line drawn over a view of `width` x `height` pixels that shows nothing
+// of the grid: where the view stands and how to get back; empty while some
+// of the grid is in view.
+std::string OffGridText(const ViewState& view, const MeshState& mesh, int width, int height);
+
 // The panels of the groups "Navigation" and "Theater Center"; each sets its
 // flag while the mouse button is held on it.
 QWidget* NavigationPanels(ViewerWidget& viewer, QWidget* parent);
