@@ -42,6 +42,7 @@ Settings (one argument each):
   --check                 after the Apply, check the installed terrain (report and map
                           in the installer folder); --check-only checks without an Apply
   --quiet                 print neither status nor progress
+  --progress              print the stages' captions and progress only (as without --verbose)
   --verbose               print the log lines as they come, and per-item status texts
   --timings               print how long each stage took at the end
   --help, --version       print this or the version and exit
@@ -49,7 +50,7 @@ Settings (one argument each):
 Settings file (read first; the command line overrides it):
   [drives]                one line per drive letter, as in  h=/data/srtm
   [settings]              exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR,
-                          no-wait=true|false
+                          no-wait=true|false; a value starting with ~/ is below the home folder
 )";
 
 // The switches of the run options and "-auto", for the warning about an

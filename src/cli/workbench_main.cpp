@@ -36,14 +36,18 @@ stays the command's):
   --drive=X:=DIR     drive letter X is folder DIR (the developer folders, e.g. --drive=h:=/data)
   --log=FILE         save the log there when the run ends
   --answer=yes|no    answer every question so
-  --verbose          print the per-item status texts too (segment numbers and the like)
+  --verbose          print the per-item status texts too (segment numbers and the like),
+                     and with list the window's handler of each command
+  --progress         print the stages' captions and progress only, not the log lines
+                     (--log=FILE keeps them)
   --quiet            print neither the log nor status and progress
   --timings          print how long each stage took at the end
   --script=FILE      run one operation per line of FILE ('#' starts a comment)
 
 Settings file (read first; the command line overrides it):
   [drives]           one line per drive letter, as in  h=/data/srtm
-  [settings]         exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR
+  [settings]         exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR;
+                     a value starting with ~/ is below the home folder
 )";
 
 void PrintUsage() {
