@@ -630,7 +630,7 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   std::string unopened;
   for (const std::string& p : all) {
     const std::string why = OpenForReadWriteFailure(paths.native(p));
-    if (!why.empty()) unopened += "\n" + p + " cannot be opened for reading and writing: " + why + ".";
+    if (!why.empty()) unopened += "\n" + paths.shown(p) + " cannot be opened for reading and writing: " + why + ".";
   }
   if (!unopened.empty()) {
     const std::string text = "ERROR: Theater files could not be opened. Handles might still be open!" + unopened +
