@@ -88,8 +88,13 @@ struct Operation {
 // does not declare or a value that its declaration refuses.
 void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt);
 
+// The drive letters of the Windows paths in `text` ("E:\\WIP\\…"), in order,
+// each once, upper-case.
+std::vector<char> DriveLetters(const std::string& text);
+
 // The text of `COMMAND --help`: caption, files, and every parameter with its
-// kind, default, control, range and meaning.
+// kind, default, control, range and meaning; then the drive letters that its
+// default paths need mapped.
 std::string CommandHelp(const Operation& op, NumberFormat fmt);
 
 }  // namespace tessaret
