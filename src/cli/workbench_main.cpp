@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <map>
 
-#include "installer/installation.h"
-#include "installer/installer_job.h"
-#include "installer/run_lock.h"
-#include "workbench/operation_table.h"
-#include "installer/startup.h"
+#include "app/operation_run.h"
 #include "app/settings.h"
 #include "cli/terminal_feedback.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"
-#include "terrain_check/terrain_check.h"
+#include "installer/installation.h"
+#include "installer/installer_job.h"
+#include "installer/startup.h"
+#include "workbench/operation_table.h"
 
 namespace tessaret {
 
@@ -131,27 +130,11 @@ void CheckCalls(const std::vector<CommandCall>& calls, NumberFormat fmt) {
   }
 }
 
+// Runs the calls in order; the first that does not finish ends the chain.
 int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& fb) {
   for (const auto& c : calls) {
-    const Operation& op = *FindOperation(c.command);
-    fb.status(op.caption);
-    Params params(&op.params, c.params, session.numberFormat);
-    try {
-      op.run(session, params, fb);
-      if (session.terminateRequested) return kExitTerminated;
-      if (!session.failedSteps.empty()) return kExitStepFailed;
-    } catch (const TheaterBusy& e) {
-      fb.message(e.what(), op.caption);
-      return kExitTheaterBusy;
-    } catch (const SilentAbort&) {
-      return kExitError;
-    } catch (const TerrainCheckFailed&) {
-      return kExitCheckFailed;  // the report has been shown
-    } catch (const std::exception& e) {
-      fb.log(ErrorReport(e));
-      fb.message(ErrorReport(e), op.caption);
-      return kExitError;
-    }
+    const int status = RunOperation(session, *FindOperation(c.command), c.params, fb);
+    if (status != kExitFinished) return status;
   }
   return kExitFinished;
 }

@@ -1,7 +1,6 @@
 #include "gui/operation_tabs.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,9 +11,9 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "core/errors.h"
-#include "installer/run_lock.h"
+#include "app/operation_run.h"
 #include "viewer/grid_editing.h"
 
 namespace tessaret {
@@ -186,17 +185,7 @@ void OperationTabs::run(const Operation& op) {
     const std::string v = WidgetValue(f.widget);
     if (v != f.decl->defaultValue) given[f.decl->name] = v;
   }
-  fb_.status(op.caption);
-  try {
-    const Params params(&op.params, given, session_.numberFormat);
-    op.run(session_, params, fb_);
-  } catch (const TheaterBusy& e) {
-    fb_.message(e.what(), op.caption);
-  } catch (const SilentAbort&) {
-  } catch (const std::exception& e) {
-    fb_.log(ErrorReport(e));
-    fb_.message(ErrorReport(e), op.caption);
-  }
+  RunOperation(session_, op, given, fb_);
   tabs_->setEnabled(true);
   busy_ = false;
   if (afterRun) afterRun(op);
