@@ -209,16 +209,17 @@ std::string TerminalFeedback::barText(const Bar& b, const std::string& label) co
   return text;
 }
 
-// "about 1:05 left" once a stage has run for 3 s and is under way; the rate
-// so far is taken to hold.
-std::string TerminalFeedback::timeLeft() const {
-  const double done = stage_.max > 0 ? double(std::clamp<int64_t>(stage_.position, 0, stage_.max)) / stage_.max : 0;
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - stageStart_).count();
-  if (elapsed < 3 || done <= 0.01 || done >= 1) return {};
-  const long left = std::lround(elapsed * (1 - done) / done);
+std::string TimeLeftText(double elapsedSeconds, double done) {
+  if (elapsedSeconds < 3 || done <= 0.01 || done >= 1) return {};
+  const long left = std::lround(elapsedSeconds * (1 - done) / done);
   char text[48];
   std::snprintf(text, sizeof text, "about %ld:%02ld left", left / 60, left % 60);
   return text;
+}
+
+std::string TerminalFeedback::timeLeft() const {
+  const double done = stage_.max > 0 ? double(std::clamp<int64_t>(stage_.position, 0, stage_.max)) / stage_.max : 0;
+  return TimeLeftText(std::chrono::duration<double>(std::chrono::steady_clock::now() - stageStart_).count(), done);
 }
 
 void TerminalFeedback::clearDrawn() {

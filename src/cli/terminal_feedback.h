@@ -25,6 +25,11 @@ struct TerminalOptions {
   bool timings = false;        // print how long each status stage took at the end
 };
 
+// "about 1:05 left" for a stage that has run `elapsedSeconds` and done the
+// fraction `done`, the rate so far taken to hold; empty in its first 3 s
+// and before 1 % or after the end, when no rate can be told.
+std::string TimeLeftText(double elapsedSeconds, double done);
+
 // The terminal's options for the front-end settings; log lines go to `logTo`
 // (none: not printed).
 TerminalOptions TerminalOptionsFor(const FrontEndSettings& settings, std::FILE* logTo);

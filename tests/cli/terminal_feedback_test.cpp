@@ -229,6 +229,17 @@ TEST(TerminalFeedback, TerminalDrawingKeepsLogLinesAboveTheBars) {
   EXPECT_NE(verbose.find("Fix Normals: segment 7,0\n["), std::string::npos) << verbose;
 }
 
+TEST(TerminalFeedback, TimeLeftOnceAStageHasARate) {
+  const struct {
+    double elapsed, done;
+    const char* text;
+  } cases[] = {
+      {2.9, 0.5, ""}, {10, 0.005, ""}, {10, 1.0, ""}, {10, 0.5, "about 0:10 left"},
+      {30, 0.25, "about 1:30 left"}, {3, 0.02, "about 2:27 left"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeLeftText(c.elapsed, c.done), c.text) << c.elapsed << " " << c.done;
+}
+
 TEST(TerminalFeedback, UnansweredQuestionWithoutTerminalIsNo) {
   std::FILE* f = std::tmpfile();
   TerminalOptions o;
