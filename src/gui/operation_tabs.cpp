@@ -28,7 +28,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The room for fields beside a button in a tab of the narrowest width, and
 // the widest a field's caption may be before it wraps.
-constexpr int kFieldsWidth = 400;
+constexpr int kFieldsWidth = 360;
 constexpr int kLabelWidth = 150;
 
 // A labelled edit shows its caption; other parameters their name.
@@ -121,6 +121,8 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
     pageLayout->addStretch();
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
+    // The rows wrap to the tab's width, so the page scrolls only down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabs_->addTab(scroll, Q(tab));
   }
 }

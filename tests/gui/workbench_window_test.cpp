@@ -78,6 +78,7 @@ TEST_F(WorkbenchWindow, RowsOfFieldsStayWithinTheTab) {
     auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(t));
     ASSERT_NE(scroll, nullptr);
     const int visible = scroll->viewport()->width();
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), visible) << tabs->tabText(t).toStdString();
     for (QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
       if (!field->isVisible() || !(qobject_cast<QLineEdit*>(field) || qobject_cast<QCheckBox*>(field))) continue;
       const int right = field->mapTo(scroll->viewport(), QPoint(field->width(), 0)).x();
@@ -152,6 +153,7 @@ TEST_F(WorkbenchWindow, ViewerDrawsTheMeshAndScrollsWhileAPanelIsHeld) {
   window->viewer()->held().right = false;
   EXPECT_EQ(s->view.offsetX, -1000) << "LED_step 1000";
   EXPECT_EQ(window->viewer()->frame().pixel(0, 100), qRgb(0, 0, 0)) << "post 4000 is past the mesh";
+  testing::SaveScreenshot(window->viewer()->grab().toImage(), "viewer-off-grid.png");
   EXPECT_EQ(window->windowTitle().toStdString(), std::to_string(window->viewer()->framesPerSecond()));
 
   // A step that is no number stops the scrolling with the conversion error.
