@@ -80,11 +80,8 @@ struct Operation {
   std::vector<ParamDecl> params;
   std::function<void(Session&, const Params&, Feedback&)> run;
   std::string files;    // what it reads and writes, by default path, for --help
-  std::string description;  // one line for `list`; empty: the caption and the group
-  std::string summary() const {
-    if (!description.empty()) return description;
-    return group.empty() ? caption : caption + " (" + group + ")";
-  }
+  // The line of `list`: the caption, with the group it stands in.
+  std::string summary() const { return group.empty() ? caption : caption + " (" + group + ")"; }
 };
 
 // UsageError, naming the command, for a given parameter that the operation
