@@ -6,12 +6,18 @@
 #include "installer/installation.h"
 #include "installer/run_lock.h"
 #include "installer/startup.h"
+#include "platform/ascii_case.h"
 #include "platform/process.h"
 #include "terrain_check/terrain_check.h"
 
 namespace tessaret {
 
 namespace {
+
+// The switches of the run options and "-auto".
+constexpr const char* kSwitchNames[] = {"-texfix", "-ignoresharedsegments", "-sptinstall",
+                                        "-texcompress", "-balkansupdate", "-auto"};
+constexpr std::size_t kSwitchPositions = 30;  // start-up reads argument positions 0 to 29
 
 bool IsOwnFlag(const std::string& arg, const std::vector<std::string>& ownFlags) {
   return std::find(ownFlags.begin(), ownFlags.end(), arg) != ownFlags.end();
@@ -49,6 +55,25 @@ InstallerInvocation ReadInstallerInvocation(Session& session, const std::string&
   }
   if (!session.settings.logFile.empty()) RequireWritableLog(session.settings.logFile);
   return inv;
+}
+
+std::vector<std::string> SwitchWarnings(const std::vector<std::string>& args) {
+  std::string known;
+  for (const char* s : kSwitchNames) known += std::string(known.empty() ? "" : ", ") + s;
+  std::vector<std::string> warnings;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-' || a[1] == '-' || a == "-h") continue;
+    const std::string lower = ToAsciiLower(a);
+    const bool isSwitch = std::any_of(std::begin(kSwitchNames), std::end(kSwitchNames),
+                                      [&](const char* s) { return lower == s; });
+    if (!isSwitch)
+      warnings.push_back(a + " is not a switch and changes nothing (the switches are " + known + ")");
+    else if (i >= kSwitchPositions)
+      warnings.push_back(a + " is argument " + std::to_string(i) + "; only the first " +
+                         std::to_string(kSwitchPositions - 1) + " arguments are read, so it changes nothing");
+  }
+  return warnings;
 }
 
 std::optional<int> StartInstaller(Session& session, Feedback& fb) {

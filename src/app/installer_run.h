@@ -29,6 +29,10 @@ struct InstallerInvocation {
 InstallerInvocation ReadInstallerInvocation(Session& session, const std::string& program,
                                             const std::vector<std::string>& ownFlags = {});
 
+// Warnings about arguments that look like switches but are none, or stand
+// past the positions that start-up reads; they change nothing of the run.
+std::vector<std::string> SwitchWarnings(const std::vector<std::string>& args);
+
 // Opens the installation (registry and drives) and runs start-up. Returns
 // kExitTerminated when start-up requested termination (game not found),
 // nullopt to go on. UsageError for refused installation settings.

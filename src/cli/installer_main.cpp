@@ -7,7 +7,6 @@
 #include "core/errors.h"
 #include "installer/installation.h"
 #include "installer/startup.h"
-#include "platform/ascii_case.h"
 
 namespace tessaret {
 
@@ -53,38 +52,6 @@ Settings file (read first; the command line overrides it):
                           no-wait=true|false; a value starting with ~/ is below the home folder
 )";
 
-// The switches of the run options and "-auto", for the warning about an
-// argument that looks like a switch but is none.
-constexpr const char* kSwitchNames[] = {"-texfix", "-ignoresharedsegments", "-sptinstall",
-                                        "-texcompress", "-balkansupdate", "-auto"};
-constexpr std::size_t kSwitchPositions = 30;  // start-up reads argument positions 0 to 29
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = AsciiLower(c);
-  return s;
-}
-
-// Warns on stderr about arguments that look like switches but are none, or
-// stand past the positions that start-up reads; the run is not changed.
-void WarnAboutSwitches(const std::vector<std::string>& args) {
-  std::string known;
-  for (const char* s : kSwitchNames) known += std::string(known.empty() ? "" : ", ") + s;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-' || a[1] == '-' || a == "-h") continue;
-    bool isSwitch = false;
-    for (const char* s : kSwitchNames) isSwitch = isSwitch || Lower(a) == s;
-    if (!isSwitch)
-      std::fprintf(stderr, "tessaret: warning: %s is not a switch and changes nothing (the switches are %s)\n",
-                   a.c_str(), known.c_str());
-    else if (i >= kSwitchPositions)
-      std::fprintf(stderr,
-                   "tessaret: warning: %s is argument %zu; only the first %zu arguments are read, so it changes "
-                   "nothing\n",
-                   a.c_str(), i, kSwitchPositions - 1);
-  }
-}
-
 void PrintUsage() {
   std::fputs(kUsage, stdout);
   std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
@@ -112,7 +79,8 @@ int InstallerMain(int argc, char** argv) {
     std::fprintf(stderr, "tessaret: %s\n", e.what());
     return kExitUsage;
   }
-  WarnAboutSwitches(session.options.arguments);
+  for (const std::string& w : SwitchWarnings(session.options.arguments))
+    std::fprintf(stderr, "tessaret: warning: %s\n", w.c_str());
   // The installer's log is printed only on request; its messages always.
   TerminalFeedback fb(TerminalOptionsFor(inv.settings, inv.settings.verbose ? stderr : nullptr));
   for (const auto& [setting, value] : inv.settings.dialogs) fb.setDialogAnswer(setting, value);

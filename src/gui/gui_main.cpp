@@ -71,6 +71,9 @@ int GuiMain(int argc, char** argv) {
     return Refuse(e, !ScriptAnswers(session.options.arguments));
   }
 
+  for (const std::string& w : SwitchWarnings(session.options.arguments))
+    std::fprintf(stderr, "tessaret-gui: warning: %s\n", w.c_str());
+
   MainWindow window(session, workbench ? WindowMode::Workbench : WindowMode::Installer);
   window.feedback().setAnswer(inv.settings.answer);
   window.feedback().setLogEcho(inv.settings.verbose);
