@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The terrain check of a demo installation after an Apply with -texfix:
-# the Apply's time beside the check's (tessaret --check-only, the whole
-# process) and the check's peak memory. Usage:
+# The terrain check of a demo installation after an Apply with -texfix
+# -flatwater: the Apply's time and peak memory beside the check's
+# (tessaret --check-only, the whole process, every row judged). Usage:
 # bench/check_terrain.sh [BUILD_DIR] [--size=N] [--runs=R] (defaults: build,
-# 4096, 5). Target: the check within 1 s on all cores for N = 4096.
+# 4096, 5). Targets for N = 4096: the check at most the Apply's time, and at
+# most 128 MB of peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -27,17 +28,22 @@ trap 'rm -rf "$work"' EXIT
 "$build/tessaret-workbench" make-demo --dir="$work/demo" --size="$size" --seed=1 >/dev/null 2>&1
 where=(--no-wait --quiet --wine-prefix="$work/demo/prefix" --exe-dir="$work/demo/installer")
 now() { date +%s.%N; }
-t0=$(now)
-"$build/tessaret" -texfix "${where[@]}"
-t1=$(now)
-apply=$(echo "$t1 - $t0" | bc)
-echo "demo of N0 = $size on $(nproc) cores: Apply -texfix $(printf '%.3f' "$apply") s"
+apply=""
+for r in $(seq 1 "$runs"); do
+  t0=$(now)
+  /usr/bin/time -f "%M" -o "$work/apply-rss" "$build/tessaret" -texfix -flatwater "${where[@]}"
+  t1=$(now)
+  t=$(echo "$t1 - $t0" | bc)
+  if [ -z "$apply" ] || [ "$(echo "$t < $apply" | bc)" = 1 ]; then apply=$t; fi
+done
+echo "demo of N0 = $size on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg): best Apply -texfix -flatwater" \
+  "$(printf '%.3f' "$apply") s, peak $(($(tail -1 "$work/apply-rss") / 1024)) MB"
 
 best=""
 for r in $(seq 1 "$runs"); do
   t0=$(now)
   status=0
-  /usr/bin/time -f "%M" -o "$work/rss" "$build/tessaret" -texfix --check-only "${where[@]}" >"$work/table" || status=$?
+  /usr/bin/time -f "%M" -o "$work/rss" "$build/tessaret" --check-only "${where[@]}" >"$work/table" || status=$?
   t1=$(now)
   [ "$status" = 0 ] || [ "$status" = 7 ] || { echo "check_terrain.sh: the check ended with $status" >&2; exit 1; }
   check=$(echo "$t1 - $t0" | bc)
@@ -45,4 +51,5 @@ for r in $(seq 1 "$runs"); do
   if [ -z "$best" ] || [ "$(echo "$check < $best" | bc)" = 1 ]; then best=$check; fi
 done
 cat "$work/table"
-printf 'best: check %.3f s (target <= 1 s), %.2f x the Apply (%.3f s)\n' "$best" "$(echo "$best / $apply" | bc -l)" "$apply"
+printf 'best: check %.3f s, %.2f x the best Apply (%.3f s; target <= 1); peak %d MB (target <= 128)\n' "$best" \
+  "$(echo "$best / $apply" | bc -l)" "$apply" $(($(sort -n "$work/rss" | tail -1) / 1024))

@@ -103,6 +103,10 @@ def main():
                      b"\"baseDir\"=\"C:\\\\Falcon4\"\r\n\"n\"=dword:00000001\r\n"],
         "ini_file": [b"; comment\r\n[Main]\r\nkey = old\r\nn=$1F\r\n\r\n[Other]\nn=0x10\nplain line\n"],
         "run_lock": [b"1234 tessaret\n", b"99 tessaret-workbench\n"],
+        "apply_record": [b"[switches]\r\ntexfix=true\r\nflatwater=false\r\nignoresharedsegments=false\r\n",
+                         b"[Switches]\nTexFix = TRUE\nflatwater=yes\n"],
+        "installed_record": [b"[installed]\r\nTHEATER.L0=7301376 80a8372468652d59\r\nTHEATER.L5=9216 fbed953e17677ec8\r\n"
+                             b"[backups]\r\nbackupTHEATER.L0=7301376\r\n"],
         "bmp_file": [read(demo, "installer/bin/palette.bmp")],
         "png_file": [png(5, 3)],
         "jpeg_file": jpeg(),
@@ -118,6 +122,10 @@ def main():
                                (2, 2, [(200, 10), (201, 10), (201, 11)])])],
         "lake_dump": [struct.pack("<3i5f2i", 5, 2, 2, 1, 2, 3, 4, 0.5, 1, 0) + struct.pack("<4f", 1, 2, 3, 4)],
         "lake_elevations": [b"[2]\r\nelevation=5\r\n[7]\r\nelevation=0\r\n"],
+        "theater_recipe": [b"[theater]\ncenter-lon=127 ; the centre\ncenter-lat=36\nsize=4096\n[sources]\ntiles=tiles\n"
+                           b"shorelines=coast.b\n[build]\nresampling=nearest\njobs=2\n[output]\ninstaller=installer\n"],
+        "build_record": [b"[lakes]\r\nin.polygons=34be0957491926fe\r\nin.tile=dc0ebaa16748cc87\r\n"
+                         b"out.lakes=2793b8acde7d0f7c\r\nnote.lakes=2,7\r\n[fix]\r\nin.lake.2=5\r\n"],
         "coast_poly": [struct.pack("<i6f", 3, 126, 34, 127, 34, 127, 35)],
         "coarse_grid": [b"\x0bN40E050.s30\x01" + bytes(range(256)), b"\x0bS05W071.glb\x00" + bytes(28800)],
         "land_use": [bytes(range(96)), bytes(range(200)) * 100],

@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   objectives.regions = in.rest();
   const TheaterView& view = PlainView();
   CheckMarks marks(view.n0, 1);
-  fuzz::Expect([&] { CheckWater(view, list, marks, 1); });
-  fuzz::Expect([&] { CheckObjectives(view, objectives, list, true, marks); });
+  const WaterMap water = MapWater(view.textures, list, view.n0);
+  fuzz::Expect([&] { CheckWater(view, water, list, marks, 1); });
+  fuzz::Expect([&] { CheckObjectives(view, objectives, list, true, nullptr, marks); });
+  const WaterPostBits waterPosts(water);
+  fuzz::Expect([&] { CheckObjectives(view, objectives, list, true, &waterPosts, marks); });
   return 0;
 }

@@ -3,8 +3,8 @@
 # and benchmarks) need, when any of them is missing.
 set -euo pipefail
 build_pkgs=(g++ cmake ninja-build pkg-config libjpeg-dev libpng-dev libzip-dev qt6-base-dev libgdal-dev help2man)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev proj-bin gdal-bin avce00 python3-gdal parallel zip unzip time bc python3 wine
-           xvfb xauth)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev proj-bin gdal-bin avce00 python3-gdal parallel openssh-server zip unzip time bc
+           python3 wine xvfb xauth strace gcc-mingw-w64-x86-64)
 pkgs=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--tests" ]]; then pkgs+=("${test_pkgs[@]}"); fi
 missing=()

@@ -15,7 +15,7 @@ namespace tessaret {
 namespace {
 
 // The switches of the run options and "-auto".
-constexpr const char* kSwitchNames[] = {"-texfix", "-ignoresharedsegments", "-sptinstall",
+constexpr const char* kSwitchNames[] = {"-texfix", "-flatwater", "-ignoresharedsegments", "-sptinstall",
                                         "-texcompress", "-balkansupdate", "-auto"};
 constexpr std::size_t kSwitchPositions = 30;  // start-up reads argument positions 0 to 29
 
@@ -34,7 +34,7 @@ InstallerResult CheckTheater(Session& session, Feedback& fb) {
     return {kExitTheaterBusy, {}};
   }
   const TerrainCheckReport report = RunTerrainCheck(
-      session.paths, {session.options.skipFlatSegments, session.options.TexFix, {}, 0}, fb);
+      session.paths, {session.options.skipFlatSegments, session.options.TexFix, session.options.FlatWater, {}, 0}, fb);
   return {report.holds() ? kExitFinished : kExitCheckFailed, report.summary};
 }
 

@@ -79,7 +79,8 @@ SettingsFile ReadSettingsFile(const fs::path& path) {
   std::error_code ec;
   if (path.empty() || !fs::exists(fs::status(path, ec))) return file;
   file.found = true;
-  const std::vector<std::string> lines = ReadLines(path);
+  // Far more than any settings file needs; a larger one is no settings file.
+  const std::vector<std::string> lines = ReadTextFileLines(path, 1 << 20);
   std::string section;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int lineNo = static_cast<int>(i + 1);

@@ -20,6 +20,8 @@ runs the chosen external tools and merges the mesh into the six level files.
 
 Switches (any case):
   -texfix                 repair the terrain by the theater's tile types
+  -flatwater              with -texfix: every lake at one level (its outlet), the sea at 0,
+                          no water above the land beside it
   -ignoresharedsegments   leave flat segments of the level files untouched
   -sptinstall             run the terrain builder first
   -texcompress            run the texture recompressor first

@@ -24,8 +24,10 @@ constexpr const char* kUsage = R"(Usage: tessaret-workbench [SETTING ...] COMMAN
        tessaret-workbench COMMAND --help
 
 Runs the developer operations one after the other in one session, as clicks
-in the window would: load a mesh, edit it, save it. The log lines go to
-standard output, status and progress to standard error.
+in the window would: load a mesh, edit it, save it. A centre, box or name
+given to one command stands for the later ones that take it. Every call is
+checked before the first runs. The log lines go to standard output, status
+and progress to standard error.
 
 Settings (anywhere on the line; a command's own parameter of the same name
 stays the command's):
@@ -121,12 +123,20 @@ std::vector<CommandCall> ReadArguments(const std::vector<std::string>& args, Ses
 }
 
 // Checks every call before any runs, so that a typo in the last command
-// does not leave the first ones done.
-void CheckCalls(const std::vector<CommandCall>& calls, NumberFormat fmt) {
-  for (const auto& c : calls) {
+// does not leave the first ones done. The values a call takes from earlier
+// ones of the chain are filled in first, so they are checked too.
+void CheckCalls(std::vector<CommandCall>& calls, NumberFormat fmt) {
+  std::map<std::string, std::string> remembered;
+  for (auto& c : calls) {
     const Operation* op = FindOperation(c.command);
     if (!op) throw UsageError("unknown command '" + c.command + "' (tessaret-workbench list shows them)");
     CheckGivenParams(*op, c.params, fmt);
+    c.params = WithRemembered(*op, std::move(c.params), remembered);
+    try {
+      CheckGivenParams(*op, c.params, fmt);
+    } catch (const UsageError& e) {
+      throw UsageError(std::string(e.what()) + " (the value was given to an earlier command of the chain)");
+    }
   }
 }
 
@@ -183,6 +193,7 @@ int WorkbenchMain(int argc, char** argv) {
   int status = kExitError;
   try {
     OpenInstallation(session, /*registryRequired=*/false);
+    for (const auto& c : calls) CheckPathDrives(*FindOperation(c.command), c.params, session.paths);
     WorkbenchStartup(session, fb);
     status = RunCalls(session, calls, fb);
   } catch (const UsageError& e) {

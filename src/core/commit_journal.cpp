@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,19 @@ mode_t KindOf(int dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
   return st.st_mode & S_IFMT;
+}
+
+// Whether two files hold the same bytes, read in blocks.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  for (;;) {
+    x.read(bx.data(), std::streamsize(bx.size()));
+    y.read(by.data(), std::streamsize(by.size()));
+    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), std::size_t(x.gcount())) != 0) return false;
+    if (std::size_t(x.gcount()) < bx.size()) return true;  // both at their end
+  }
 }
 
 bool LinksUnsupported(int error) {
@@ -156,12 +170,93 @@ HeldFile FolderChange::replace(const PendingReplace& entry) {
   return old;
 }
 
-void FolderChange::sync() { ::fsync(fd_); }
+void FolderChange::sync() {
+  if (::fsync(fd_) != 0) throw FileError("sync", folder_.string(), Reason());
+}
+
+void FolderChange::keepOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (keeping.empty() || KindOf(fd_, entry.target) != S_IFREG) return;
+  auto link = [&] { return ::linkat(fd_, entry.target.c_str(), fd_, keeping.c_str(), 0) == 0; };
+  if (link() || LinksUnsupported(errno)) return;
+  // The name of this very change, left by a try before that was cut short.
+  if (errno == EEXIST && ::unlinkat(fd_, keeping.c_str(), 0) == 0 && (link() || LinksUnsupported(errno))) return;
+  throw FileError("keep", (folder_ / entry.target).string(), "it cannot be linked to " + keeping + ": " + Reason());
+}
+
+void FolderChange::dropOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) ::unlinkat(fd_, keeping.c_str(), 0);
+}
+
+bool FolderChange::stillOld(const PendingReplace& entry) const {
+  struct stat target {}, other {};
+  if (::fstatat(fd_, entry.target.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(target.st_mode)) return false;
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && ::fstatat(fd_, keeping.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(other.st_mode))
+    return target.st_dev == other.st_dev && target.st_ino == other.st_ino;
+  if (entry.backup.empty() || ::fstatat(fd_, entry.backup.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(other.st_mode))
+    return false;
+  if (target.st_dev == other.st_dev && target.st_ino == other.st_ino) return true;
+  return target.st_size == other.st_size && SameBytes(folder_ / entry.target, folder_ / entry.backup);
+}
+
+bool FolderChange::putBackOld(const PendingReplace& entry) {
+  const std::string keeping = KeepingName(entry.temporary);
+  if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) {
+    if (::renameat(fd_, keeping.c_str(), fd_, entry.target.c_str()) != 0)
+      throw FileError("restore", (folder_ / entry.target).string(), Reason());
+    return true;
+  }
+  if (entry.backup.empty() || KindOf(fd_, entry.backup) != S_IFREG) return false;
+  const std::string copy = TemporaryName(entry.target);
+  ::unlinkat(fd_, copy.c_str(), 0);  // only our own name, left by nothing that still runs
+  if (::linkat(fd_, entry.backup.c_str(), fd_, copy.c_str(), 0) != 0) {
+    if (!LinksUnsupported(errno))
+      throw FileError("restore", (folder_ / entry.target).string(),
+                      "its backup " + entry.backup + " could not be linked: " + Reason());
+    CopyFileNew(folder_ / entry.backup, folder_ / copy);
+  }
+  if (::renameat(fd_, copy.c_str(), fd_, entry.target.c_str()) != 0) {
+    const std::string why = Reason();
+    ::unlinkat(fd_, copy.c_str(), 0);
+    throw FileError("restore", (folder_ / entry.target).string(), why);
+  }
+  return true;
+}
+
+void FolderChange::removeTemporary(const PendingReplace& entry) { ::unlinkat(fd_, entry.temporary.c_str(), 0); }
 
 void FolderChange::removeJournal() {
   if (::unlinkat(fd_, kCommitJournalName, 0) != 0 && errno != ENOENT)
     throw FileError("remove", (folder_ / kCommitJournalName).string(), Reason());
 }
+
+namespace {
+
+// The change cannot go forward when the new file of an entry is gone while
+// its target is still the old file: it goes back instead, each replaced
+// target getting its old file again.
+void GoBack(FolderChange& change, const std::vector<PendingReplace>& entries, const std::vector<bool>& pending,
+            CommitRecovery& out) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const PendingReplace& e = entries[i];
+    if (pending[i]) {
+      change.removeTemporary(e);
+      ++out.notReplaced;
+    } else if (change.stillOld(e)) {
+      ++out.notReplaced;
+      out.lost.push_back(e.target);
+    } else if (change.putBackOld(e)) {
+      ++out.restored;
+    } else {
+      out.stillNew.push_back(e.target);
+    }
+  }
+}
+
+}  // namespace
 
 CommitRecovery RecoverCommitJournal(const fs::path& folder) {
   CommitRecovery out;
@@ -171,30 +266,40 @@ CommitRecovery RecoverCommitJournal(const fs::path& folder) {
     if (errno == ENOENT || errno == ENOTDIR) return out;
     throw FileError("open", journal.string(), Reason());
   }
-  if (!S_ISREG(st.st_mode)) throw FileError("read", journal.string(), "it is not an ordinary file");
+  if (!S_ISREG(st.st_mode))
+    throw FileError("read", journal.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
   out.found = true;
-  const std::vector<PendingReplace> entries = ParseJournal(ReadFileBytes(journal), journal.string());
+  const std::vector<PendingReplace> entries =
+      ParseJournal(ReadFileBytes(journal, kMaxJournalBytes), journal.string());
   FolderChange change(folder);
-  // Every new file was complete before the journal was written, so the
-  // change can always go forward: the backups first, as the commit makes
-  // them, then the renames that had not run.
   std::vector<bool> pending;
+  bool newFileLost = false;
   for (const PendingReplace& e : entries) {
     out.targets.push_back(e.target);
     pending.push_back(change.pending(e));
+    newFileLost = newFileLost || (!pending.back() && change.stillOld(e));
   }
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (pending[i]) out.backupsMade += change.makeBackup(entries[i]);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!pending[i]) {
-      ++out.alreadyDone;
-      continue;
+  if (newFileLost) {
+    out.wentBack = true;
+    GoBack(change, entries, pending, out);
+  } else {
+    // Every new file was complete before the journal was written, so the
+    // change goes forward: the backups first, as the commit makes them,
+    // then the renames that had not run.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (pending[i]) out.backupsMade += change.makeBackup(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!pending[i]) {
+        ++out.alreadyDone;
+        continue;
+      }
+      change.replace(entries[i]);
+      ++out.completed;
     }
-    change.replace(entries[i]);
-    ++out.completed;
   }
   change.sync();
   change.removeJournal();
+  for (const PendingReplace& e : entries) change.dropOld(e);
   change.sync();
   return out;
 }

@@ -59,6 +59,20 @@ class FolderChange {
   // Removes the backups that makeBackup made, for a change given up before
   // its first rename.
   void removeBackupsMade();
+  // Gives the old file of an entry its keeping name (KeepingName, a hard
+  // link) until the change is over, so that it can be put back; nothing
+  // where the file system has no links or there is no old file.
+  // FileError("keep") with the reason.
+  void keepOld(const PendingReplace& entry);
+  // Removes the keeping name of an entry, if there is one.
+  void dropOld(const PendingReplace& entry);
+  // Whether the target of an entry is still its old file: the file of its
+  // keeping name, or without one the same file or bytes as its backup.
+  bool stillOld(const PendingReplace& entry) const;
+  // Puts the old file back over the target of an entry that was replaced:
+  // from its keeping name, else from its backup (a link or a copy; the
+  // backup stays). False when there is neither. FileError("restore").
+  bool putBackOld(const PendingReplace& entry);
   // Renames the temporary over the target, keeping the old file open until
   // the result is dropped (its blocks are freed at its last close).
   // FileError("replace") with the reason.
@@ -67,7 +81,10 @@ class FolderChange {
   // run); FileError("use") when the name holds something that is not an
   // ordinary file.
   bool pending(const PendingReplace& entry) const;
-  // Makes the renames and links durable.
+  // Removes the new file of an entry whose change is given up.
+  void removeTemporary(const PendingReplace& entry);
+  // Makes the renames and links durable; FileError("sync") when the disk
+  // does not confirm it.
   void sync();
   void removeJournal();
 
@@ -84,10 +101,21 @@ struct CommitRecovery {
   int alreadyDone = 0;   // files whose rename had run before the kill
   int backupsMade = 0;
   std::vector<std::string> targets;  // the files of the change, in order
+  // A change whose new files were gone in part went back instead:
+  bool wentBack = false;
+  int restored = 0;                   // replaced targets given their old files again
+  int notReplaced = 0;                // targets that were still the old files
+  std::vector<std::string> lost;      // of those, the ones whose new file was gone
+  std::vector<std::string> stillNew;  // replaced targets with neither old file nor backup to go back to
 };
 
 // Completes the change of a journal in `folder`, if there is one: backups
 // first, then every rename that had not run; then the journal is removed.
+// When a new file is gone and its target is still the old file, the change
+// cannot be completed: it is undone instead, the replaced targets getting
+// their old files back (kept under their keeping names, or else their
+// backups), so that the folder holds the old set throughout (save the
+// targets with neither, which are named).
 // FileError when the journal cannot be read or a step fails; the journal then
 // stays for another try.
 CommitRecovery RecoverCommitJournal(const fs::path& folder);

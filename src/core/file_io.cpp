@@ -39,12 +39,19 @@ struct Fd {
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+std::vector<uint8_t> ReadFileBytes(const fs::path& path) { return ReadFileBytes(path, UINT64_MAX); }
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& path, uint64_t maxBytes) {
+  // Without blocking: a FIFO or a device at the name must not hold the run up.
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) throw FileError("open", path.string(), Reason());
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) throw FileError("open", path.string(), Reason());
-  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is not an ordinary file");
+  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
+  if (uint64_t(st.st_size) > maxBytes)
+    throw FileError("read", path.string(),
+                    "it holds " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
+                        " such a file can have");
   const off_t size = st.st_size;
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t done = 0;
@@ -59,12 +66,33 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
   return bytes;
 }
 
+std::string WhatLiesAt(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  struct stat target {};
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) != 0) return "a symbolic link to nothing";
+  return FileKindText(st.st_mode);
+}
+
+std::string FileKindText(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return "an ordinary file";
+    case S_IFDIR: return "a folder";
+    case S_IFLNK: return "a symbolic link";
+    case S_IFIFO: return "a named pipe (FIFO)";
+    case S_IFSOCK: return "a socket";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    default: return "something other than a file";
+  }
+}
+
 MappedFile MappedFile::Open(const fs::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) throw FileError("open", path.string(), Reason());
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) throw FileError("open", path.string(), Reason());
-  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is not an ordinary file");
+  if (!S_ISREG(st.st_mode)) throw FileError("read", path.string(), "it is " + FileKindText(st.st_mode) + ", not an ordinary file");
   MappedFile m;
   if (st.st_size == 0) return m;
   void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.fd, 0);
@@ -103,23 +131,52 @@ void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
 
 namespace {
 
-constexpr std::string_view kTemporaryMark = ".tmp-";
+// New files are named ".tessaret-new-<pid>-NAME" (".tessaret-new-<pid>.<k>-NAME"
+// when that is taken): hidden, and a form that no file of the player's has,
+// so that the sweep of leftovers can never take one of them.
+constexpr std::string_view kTemporaryPrefix = ".tessaret-new-";
+// While a change of several files runs, each old file also bears the name
+// of its new file with this prefix instead ("keeping name"), so that a
+// change whose new files are lost can still be undone.
+constexpr std::string_view kKeptOldPrefix = ".tessaret-old-";
+// Older versions wrote "NAME.tmp-<pid>" (or "NAME.tmp-<pid>-<k>"); such
+// names are still read in journals and swept for the names given.
+constexpr std::string_view kOlderTemporaryMark = ".tmp-";
 constexpr int kTemporaryTries = 100;
 
-// The process number in a name made by CreateFileBeside; 0 when the name is
-// not one of them.
-long TemporaryOwner(const std::string& name, const std::string& target) {
-  const std::size_t mark = name.rfind(kTemporaryMark);
-  if (mark == std::string::npos || mark == 0) return 0;
-  if (!target.empty() && name.compare(0, mark, target) != 0) return 0;
-  if (!target.empty() && target.size() != mark) return 0;
-  const std::string_view tail = std::string_view(name).substr(mark + kTemporaryMark.size());
+bool Digits(std::string_view d) {
+  return !d.empty() && d.size() <= 9 && d.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string TemporaryNameFor(const std::string& target, long pid, int k) {
+  return std::string(kTemporaryPrefix) + std::to_string(pid) + (k == 0 ? "" : "." + std::to_string(k)) + "-" + target;
+}
+
+// The process number in a name made by CreateFileBeside (for `target`, or
+// any name when it is empty), or in a keeping name of it when `prefix`
+// says; 0 when the name is not one of them.
+long TemporaryOwner(const std::string& name, const std::string& target, std::string_view prefix = kTemporaryPrefix) {
+  std::string_view rest(name);
+  if (rest.substr(0, prefix.size()) != prefix) return 0;
+  rest.remove_prefix(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  const std::string_view number = rest.substr(0, dash), base = rest.substr(dash + 1);
+  if (!target.empty() && base != target) return 0;
+  const std::size_t dot = number.find('.');
+  const std::string_view pid = number.substr(0, dot);
+  if (!Digits(pid) || (dot != std::string_view::npos && !Digits(number.substr(dot + 1)))) return 0;
+  return std::stol(std::string(pid));
+}
+
+// The same for the names of older versions, "TARGET.tmp-<pid>[-<k>]".
+long OlderTemporaryOwner(const std::string& name, const std::string& target) {
+  const std::size_t mark = name.rfind(kOlderTemporaryMark);
+  if (mark == std::string::npos || mark == 0 || name.compare(0, mark, target) != 0 || target.size() != mark) return 0;
+  const std::string_view tail = std::string_view(name).substr(mark + kOlderTemporaryMark.size());
   const std::size_t dash = tail.find('-');
   const std::string_view pid = tail.substr(0, dash), extra = dash == std::string_view::npos ? "" : tail.substr(dash + 1);
-  auto digits = [](std::string_view d) {
-    return !d.empty() && d.size() <= 9 && d.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (!digits(pid) || (dash != std::string_view::npos && !digits(extra))) return 0;
+  if (!Digits(pid) || (dash != std::string_view::npos && !Digits(extra))) return 0;
   return std::stol(std::string(pid));
 }
 
@@ -154,9 +211,9 @@ int KillAfterRenames() {
 }  // namespace
 
 int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary) {
-  const std::string base = target.string() + std::string(kTemporaryMark) + std::to_string(::getpid());
+  const std::string name = target.filename().string();
   for (int k = 0; k < kTemporaryTries; ++k) {
-    temporary = k == 0 ? base : base + "-" + std::to_string(k);
+    temporary = target.parent_path() / TemporaryNameFor(name, ::getpid(), k);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
@@ -169,9 +226,18 @@ int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary)
   throw FileError("create", target.string(), "every name for its new file beside it is taken");
 }
 
-bool IsTemporaryName(const std::string& name, const std::string& target) { return TemporaryOwner(name, target) != 0; }
+std::string TemporaryName(const std::string& target) { return TemporaryNameFor(target, ::getpid(), 0); }
 
-std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder) {
+std::string KeepingName(const std::string& temporary) {
+  if (TemporaryOwner(temporary, {}) == 0) return {};
+  return std::string(kKeptOldPrefix) + temporary.substr(kTemporaryPrefix.size());
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& target) {
+  return TemporaryOwner(name, target) != 0 || (!target.empty() && OlderTemporaryOwner(name, target) != 0);
+}
+
+std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder, const std::vector<std::string>& olderTargets) {
   std::vector<std::string> removed;
   Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return removed;
@@ -181,8 +247,15 @@ std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder) {
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     names.push_back(it->path().filename().string());
+  auto owner = [&](const std::string& name) {
+    if (const long pid = TemporaryOwner(name, {})) return pid;
+    if (const long pid = TemporaryOwner(name, {}, kKeptOldPrefix)) return pid;
+    for (const std::string& target : olderTargets)
+      if (const long pid = OlderTemporaryOwner(name, target)) return pid;
+    return 0L;
+  };
   for (const std::string& name : names) {
-    const long pid = TemporaryOwner(name, {});
+    const long pid = owner(name);
     if (pid == 0 || ProcessRuns(pid)) continue;
     if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlinkat(dir.fd, name.c_str(), 0) == 0) removed.push_back(name);
@@ -368,7 +441,9 @@ struct CommitQueue::State {
     }
     try {
       for (const PendingReplace& p : plan) backupsMade += change->makeBackup(p);
+      for (const PendingReplace& p : plan) change->keepOld(p);
     } catch (...) {
+      for (const PendingReplace& p : plan) change->dropOld(p);
       change->removeBackupsMade();
       removeNewFiles();
       change->removeJournal();
@@ -389,8 +464,20 @@ struct CommitQueue::State {
       ++renamed;
       hook();
     }
-    change->sync();
-    change->removeJournal();
+    // Every new file is in place now: a failure from here on must not be
+    // reported as a change that did not happen.
+    try {
+      change->sync();
+      change->removeJournal();
+    } catch (const FileError& e) {
+      CloseInBackground(std::move(replaced));
+      throw CommitInterrupted(e.action(), e.path(),
+                              e.reason() + "; all " + std::to_string(plan.size()) +
+                                  " new files are in place, and the next start checks them and removes the journal");
+    }
+    // The keeping names go while the replaced files are still open, so that
+    // their blocks are freed at the close in the background, not here.
+    for (const PendingReplace& p : plan) change->dropOld(p);
     CloseInBackground(std::move(replaced));
   }
 };
@@ -419,6 +506,37 @@ void CommitQueue::finish() {
 
 int CommitQueue::backupsMade() const { return state_->backupsMade; }
 
+void WriteFileReplacing(const fs::path& path, std::span<const uint8_t> bytes) {
+  fs::path temporary;
+  const int fd = CreateFileBeside(path, 0644, temporary);
+  const auto fail = [&](const char* what) {
+    const std::string why = Reason();
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return FileError(what, path.string(), why);
+  };
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw fail("write");
+    done += std::size_t(w);
+  }
+  if (::close(fd) != 0) {
+    const std::string why = Reason();
+    ::unlink(temporary.c_str());
+    throw FileError("close", path.string(), why);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = Reason();
+    ::unlink(temporary.c_str());
+    throw FileError("replace", path.string(), why);
+  }
+}
+
+void WriteFileReplacing(const fs::path& path, const std::string& text) {
+  WriteFileReplacing(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 void WriteFileAtomic(const fs::path& path, const std::string& text) {
   WriteFileAtomic(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
@@ -443,6 +561,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::vector<std::string> ReadLines(const fs::path& path) {
   const auto bytes = ReadFileBytes(path);
   return SplitLines(std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::string> ReadTextFileLines(const fs::path& path, uint64_t maxBytes) {
+  const auto bytes = ReadFileBytes(path, maxBytes);
+  std::string text(bytes.begin(), bytes.end());
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return SplitLines(text);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

@@ -14,8 +14,16 @@ namespace tessaret {
 
 namespace fs = std::filesystem;
 
-// Reads a whole file; FileError("open"/"read") on failure.
+// Reads a whole file; FileError("open"/"read") on failure. The file is
+// opened without blocking and read only when it is an ordinary file (a FIFO
+// or a device is refused) of at most `maxBytes` (refused before reading).
 std::vector<uint8_t> ReadFileBytes(const fs::path& path);
+std::vector<uint8_t> ReadFileBytes(const fs::path& path, uint64_t maxBytes);
+// "a folder", "a named pipe (FIFO)", ... for the file type bits of `mode`.
+std::string FileKindText(unsigned mode);
+// What lies at `path`, not following a link: "" when nothing does, else
+// FileKindText ("a symbolic link to nothing" for a broken link).
+std::string WhatLiesAt(const fs::path& path);
 // A whole file mapped for reading, for large inputs that are only read:
 // no copy and no fresh memory. FileError as ReadFileBytes.
 class MappedFile {
@@ -35,26 +43,42 @@ class MappedFile {
 // Size of a file; FileError("open") when it cannot be read.
 uint64_t FileSizeOf(const fs::path& path);
 
-// Writes a complete new file beside `path` ("name.tmp-<pid>"), flushes it to
+// Writes a complete new file beside `path` (CreateFileBeside), flushes it to
 // disk and renames it into place, so that `path` is always either the old
 // file or the complete new one. A failure leaves `path` as it was.
 void WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes);
 void WriteFileAtomic(const fs::path& path, const std::string& text);
+// The same without flushing to disk: a process stopped at any point leaves
+// the old file or the complete new one, but a machine that goes down may
+// leave either, or a shorter one. For results whose record holds their
+// hash, so that such a file is found and made again.
+void WriteFileReplacing(const fs::path& path, std::span<const uint8_t> bytes);
+void WriteFileReplacing(const fs::path& path, const std::string& text);
 
 // Creates the new file beside `target` that a whole-file write fills:
-// "name.tmp-<pid>", or "name.tmp-<pid>-<k>" when that name is taken. The
+// ".tessaret-new-<pid>-NAME", or ".tessaret-new-<pid>.<k>-NAME" when that
+// name is taken. The
 // name is always made new (O_EXCL, O_NOFOLLOW): whatever lies there, a link
 // above all, is neither followed nor replaced. Returns the open descriptor;
 // FileError("create") with the reason.
 int CreateFileBeside(const fs::path& target, unsigned mode, fs::path& temporary);
-// Whether `name` is such a name, beside `target` when that is given.
+// The first of those names for `target` (a file name) in this process.
+std::string TemporaryName(const std::string& target);
+// The name under which a change keeps the old file that the new file of
+// name `temporary` replaces (".tessaret-old-<pid>-NAME"); empty for a name
+// of older versions, whose changes keep none. The sweep of leftovers takes
+// such names too.
+std::string KeepingName(const std::string& temporary);
+// Whether `name` is such a name, beside `target` when that is given (with
+// a target, the "NAME.tmp-<pid>" form of older versions counts too).
 bool IsTemporaryName(const std::string& name, const std::string& target = {});
 // Removes from `folder` the new files of whole-file writes that a killed
-// run left: ordinary files of those names whose process no longer runs.
-// Links, folders and other names are left alone, and so is a folder that
-// holds a change journal (its files are still needed). Returns the names
-// removed.
-std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder);
+// run left: ordinary files of those names whose process no longer runs,
+// and, for each name of `olderTargets`, the "NAME.tmp-<pid>" files of older
+// versions. Links, folders and other names are left alone, and so is a
+// folder that holds a change journal (its files are still needed). Returns
+// the names removed.
+std::vector<std::string> RemoveLeftoverFiles(const fs::path& folder, const std::vector<std::string>& olderTargets = {});
 // Copies `from` to the new name `to`, complete and flushed or not at all,
 // with the permission bits of `from`; an existing `to` is never replaced.
 // FileError("copy") with the system's reason.
@@ -164,6 +188,10 @@ class CommitQueue {
 // Text files: lines written with CR LF after every line; read with CR LF,
 // LF or CR as line ends.
 std::vector<std::string> ReadLines(const fs::path& path);
+// A text file from outside (a settings file): at most `maxBytes`, refused
+// before reading when larger or not an ordinary file (ReadFileBytes), a
+// leading UTF-8 byte-order mark dropped.
+std::vector<std::string> ReadTextFileLines(const fs::path& path, uint64_t maxBytes);
 std::vector<std::string> SplitLines(const std::string& text);
 std::string JoinLines(const std::vector<std::string>& lines);
 void WriteLines(const fs::path& path, const std::vector<std::string>& lines);

@@ -12,6 +12,7 @@ struct RunOptions {
   bool BalkansUpdate = false;     // "-balkansupdate"
   bool skipFlatSegments = false;  // "-ignoresharedsegments"
   bool TexFix = false;            // "-texfix"
+  bool FlatWater = false;         // "-flatwater": level lakes and sea after the -texfix repair
   bool AutoMode = true;
   bool UnapplyAllowed = true;
   bool Applied = false;

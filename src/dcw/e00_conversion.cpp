@@ -66,13 +66,25 @@ void ConvertE00FoldersToTdf(const fs::path& root, const E00TdfSettings& settings
 
 void ConvertSingleE00ToTdf(const fs::path& file, const E00TdfSettings& settings, const MeshState& mesh,
                            ViewState& view, const Paths& paths, Feedback& fb) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec))
+    throw FileError("read", file.string(), fs::exists(file, ec) ? "it is not a file" : "no such file");
   ResetTdfGrid(mesh, view);
+  if (settings.cleanup) CleanE00File(file, fb);
   E00Projector projector(settings.projection, mesh, view.TdfGrid);
   const auto result = ParseE00ToTdf(file, settings.project ? &projector : nullptr, fb);
   // The coverage name comes from inside the file: only a known one names
   // the output, so that no header can point the file elsewhere.
-  if (FindE00Coverage(result.coverage)) WriteLines(TdfFolder(paths) / (result.coverage + ".kel"), result.lines);
+  if (!FindE00Coverage(result.coverage))
+    throw ConversionError(file.string() + " is no e00 export of a known coverage (" +
+                          (result.stopped.empty() ? "coverage '" + result.coverage + "'" : result.stopped) +
+                          "); nothing was written");
+  WriteLines(TdfFolder(paths) / (result.coverage + ".kel"), result.lines);
   view.ShowTdfGrid = true;
+  // What was read before a damaged line is kept, and the run says it stopped.
+  if (!result.stopped.empty())
+    throw ConversionError(file.string() + ": " + result.stopped + "; the " + IntToStr(int64_t(result.lines.size())) +
+                          " lines read before it were written");
 }
 
 void ConvertWorldE00(const fs::path& root, const fs::path& outFolder, bool fix, NumberFormat numbers, Feedback& fb) {

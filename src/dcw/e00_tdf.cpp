@@ -87,19 +87,24 @@ E00TdfResult ParseE00ToTdf(const std::filesystem::path& path, E00Projector* proj
     i = 2;
     if (section == "ARC") {
       if (h.precision != "2") {
-        fb.message("e00 is of Double Precision ARC Type", "");
+        result.stopped = "e00 is of Double Precision ARC Type";
+        fb.message(result.stopped, "");
         return result;
       }
       ReadArcs(lines, i, *cov, projector, result.lines);
     } else if (section == "LAB") {
       if (h.precision == "2") ReadLabels(lines, i, *cov, projector, result.lines);
+      else result.stopped = "its LAB section is not of single precision";
     } else {
-      fb.message("Unable to Process e00 due to unsupported e00 type", "");
+      result.stopped = "Unable to Process e00 due to unsupported e00 type";
+      fb.message(result.stopped, "");
     }
   } catch (const FileError& e) {
-    fb.log(ErrorReport(e));
+    result.stopped = ErrorReport(e);
+    fb.log(result.stopped);
   } catch (const std::exception& e) {
-    fb.log(E00StoppedLine(path, i, e.what()));
+    result.stopped = E00StoppedLine(path, i, e.what());
+    fb.log(result.stopped);
   }
   return result;
 }

@@ -15,6 +15,7 @@ namespace tessaret {
 struct E00TdfResult {
   std::vector<std::string> lines;
   std::string coverage;  // from the export header; empty when unreadable
+  std::string stopped;   // why the reading ended early or did not start; empty when whole
 };
 
 // ParseE00ToTdf. With a projector, points become grid cells and an arc with

@@ -9,6 +9,7 @@
 #include "gis/gdal_handles.h"
 #include "gis/gdal_support.h"
 #include "srtm/srtm3_file.h"
+#include "srtm/tile_placement.h"
 
 #ifdef TESSARET_HAVE_GDAL
 #include <gdal_utils.h>
@@ -51,6 +52,15 @@ Extent GeographicExtent(GDALDatasetH ds, OGRSpatialReferenceH srs, const std::st
   const double w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
   double xs[4] = {g[0], g[0] + w * g[1], g[0] + h * g[2], g[0] + w * g[1] + h * g[2]};
   double ys[4] = {g[3], g[3] + w * g[4], g[3] + h * g[5], g[3] + w * g[4] + h * g[5]};
+  const double area = g[1] * g[5] - g[2] * g[4];
+  if (!std::all_of(xs, xs + 4, [](double v) { return std::isfinite(v); }) ||
+      !std::all_of(ys, ys + 4, [](double v) { return std::isfinite(v); }) || !std::isfinite(area))
+    throw UsageError(shown + " cannot be placed: its geotransform (" + Num(g[0]) + ", " + Num(g[1]) + ", " +
+                     Num(g[2]) + ", " + Num(g[3]) + ", " + Num(g[4]) + ", " + Num(g[5]) +
+                     ") gives corners that are not finite numbers; nothing was written");
+  if (area == 0)
+    throw UsageError(shown + " cannot be placed: its geotransform gives cells of no size (pixel size " + Num(g[1]) +
+                     " x " + Num(g[5]) + "); nothing was written");
   const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
   const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
   const gdal::Srs wgs84 = gdal::SrsFrom("EPSG:4326");
@@ -59,13 +69,22 @@ Extent GeographicExtent(GDALDatasetH ds, OGRSpatialReferenceH srs, const std::st
   Extent e{};
   if (!OCTTransformBounds(to.get(), minX, minY, maxX, maxY, &e.west, &e.south, &e.east, &e.north, 21))
     throw UsageError(shown + ": its extent cannot be turned into longitude and latitude");
+  // A little beyond the globe is the half post at its edges; more is no place.
+  const bool onEarth = std::isfinite(e.west) && std::isfinite(e.east) && std::isfinite(e.south) &&
+                       std::isfinite(e.north) && e.west >= -181 && e.east <= 181 && e.south >= -91 && e.north <= 91;
+  if (!onEarth)
+    throw UsageError(shown + " cannot be placed: its extent (" + Num(e.west) + " to " + Num(e.east) + " E, " +
+                     Num(e.south) + " to " + Num(e.north) + " N) lies beyond the globe; nothing was written");
   return e;
 }
 
+// The tile's path in the layout asked for; a tile already in the folder in
+// the other layout is updated where it lies, so that one place holds it.
 fs::path TilePath(const DemImport& im, const Paths& paths, int lon, int lat) {
   std::string dir = im.tileDir;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  return paths.native(dir + (im.layout == TileLayout::Flat ? HgtFileName(lon, lat) : HgtTileName(lon, lat)));
+  const std::string path = dir + (im.layout == TileLayout::Flat ? HgtFileName(lon, lat) : HgtTileName(lon, lat));
+  return FindTileFile(paths, path).value_or(paths.native(path));
 }
 
 // The tile of (lon, lat) warped from the source; false when it holds no data.
@@ -136,10 +155,10 @@ std::vector<fs::path> ImportDem(const DemImport& im, const Paths& paths, Feedbac
   const int south = std::max(-90, int(std::floor(e.south + kEdge)));
   const int north = std::min(89, int(std::ceil(e.north - kEdge)) - 1);
   std::vector<fs::path> written;
-  if (west > east || south > north) {
-    fb.log("no tile lies in " + shown);
-    return written;
-  }
+  if (west > east || south > north)
+    throw UsageError("no tile lies in " + shown + ": it covers " + Num(e.west) + " to " + Num(e.east) + " E, " +
+                     Num(e.south) + " to " + Num(e.north) +
+                     " N, less than the inside of any degree; nothing was written");
   fb.stage((east - west + 1) * (north - south + 1));
   int done = 0;
   std::vector<int16_t> samples;
@@ -172,6 +191,9 @@ std::vector<fs::path> ImportDem(const DemImport& im, const Paths& paths, Feedbac
     }
   fb.stagePosition(0);
   fb.log(IntToStr(int64_t(written.size())) + " tiles written");
+  if (written.empty())
+    throw UsageError(shown + " holds no elevation in any of its " + IntToStr(done) +
+                     " degrees (every post is no data); nothing was written");
   return written;
 }
 #else

@@ -58,6 +58,27 @@ std::vector<ControlPoint> ZarControlPoints(const MeshGeoreference& where, int w,
 
 }  // namespace
 
+void RecordMeshMaking(MeshState& mesh, MeshLayout layout, double centreLon, double centreLat, std::string madeBy) {
+  MeshMaking& m = mesh.making;
+  m.layout = layout == MeshLayout::Laea ? "laea" : layout == MeshLayout::Zar2aredoda ? "zar2aredoda" : "geographic";
+  m.centreLon = centreLon;
+  m.centreLat = centreLat;
+  m.madeBy = std::move(madeBy);
+  m.posts = mesh.grid.values().data();
+  m.width = mesh.GridWidth;
+  m.height = mesh.GridHeight;
+  m.originX = mesh.ProjOriginX;
+  m.originY = mesh.ProjOriginY;
+}
+
+const MeshMaking* MeshMakingOf(const MeshState& mesh) {
+  const MeshMaking& m = mesh.making;
+  const bool same = !m.layout.empty() && !mesh.grid.empty() && m.posts == mesh.grid.values().data() &&
+                    m.width == mesh.GridWidth && m.height == mesh.GridHeight && m.originX == mesh.ProjOriginX &&
+                    m.originY == mesh.ProjOriginY;
+  return same ? &m : nullptr;
+}
+
 MeshLayout ParseMeshLayout(const std::string& text) {
   if (text == "laea") return MeshLayout::Laea;
   if (text == "zar2aredoda") return MeshLayout::Zar2aredoda;

@@ -29,6 +29,12 @@ struct MeshGeoreference {
   double west = 0, north = 0;  // Geographic: longitude and latitude of post (0, 0)
 };
 
+// Records that the grid now in `mesh` was made in `layout` about a centre.
+void RecordMeshMaking(MeshState& mesh, MeshLayout layout, double centreLon, double centreLat, std::string madeBy);
+// The making recorded for the grid now in `mesh`; nullptr when none was, or
+// the grid is no longer the one it describes.
+const MeshMaking* MeshMakingOf(const MeshState& mesh);
+
 // "laea", "zar2aredoda" or "geographic"; UsageError for any other text.
 MeshLayout ParseMeshLayout(const std::string& text);
 

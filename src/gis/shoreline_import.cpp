@@ -67,9 +67,14 @@ int ImportShorelines(const ShorelineImport& im, const Paths& paths, Feedback& fb
   if (field < 0)
     throw UsageError(shown + " has no field '" + im.levelField + "'; its fields are " + FieldNames(defn));
   gdal::Transform toLonLat;
-  if (OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(layer)) {
+  gdal::Srs from;
+  if (!im.sourceSrs.empty()) from = gdal::SrsFrom(im.sourceSrs);
+  else if (OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(layer)) from.reset(OSRClone(srs));
+  else
+    throw UsageError(shown + " does not say where it lies (its layer has no spatial reference); give --source-srs, "
+                             "for instance --source-srs=EPSG:4326 when its coordinates are longitude and latitude");
+  {
     const gdal::Srs wgs84 = gdal::SrsFrom("EPSG:4326");
-    gdal::Srs from(OSRClone(srs));
     OSRSetAxisMappingStrategy(from.get(), OAMS_TRADITIONAL_GIS_ORDER);
     if (!OSRIsSame(from.get(), wgs84.get())) {
       toLonLat.reset(OCTNewCoordinateTransformation(from.get(), wgs84.get()));
@@ -104,6 +109,10 @@ int ImportShorelines(const ShorelineImport& im, const Paths& paths, Feedback& fb
       for (int k = 0; k < OGR_G_GetGeometryCount(g); ++k) TakePolygon(OGR_G_GetGeometryRef(g, k), read);
   }
   const auto output = paths.native(im.output);
+  if (rings.empty())
+    throw UsageError(shown + " holds no polygon of three points or more (" + IntToStr(leftOut) +
+                     (leftOut == 1 ? " feature" : " features") + " without polygons left out); " + output.string() +
+                     " is kept as it was");
   WriteFileAtomic(output, GshhsBytes(rings));
   fb.log(IntToStr(int64_t(rings.size())) + " polygons written to " + output.string() +
          (leftOut ? " (" + IntToStr(leftOut) + (leftOut == 1 ? " feature" : " features") + " without polygons left out)"

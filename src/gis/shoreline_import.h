@@ -14,6 +14,7 @@ struct ShorelineImport {
   std::string levelField;  // the attribute holding 1 .. 4
   std::string output;      // the GSHHS file to write
   std::string layer;       // the layer; empty: the first
+  std::string sourceSrs;   // where a layer that does not say lies (EPSG:4326, a PROJ string)
 };
 
 // Every polygon's outer ring gets the level of its feature, each hole the
@@ -21,8 +22,10 @@ struct ShorelineImport {
 // longitude and latitude. Features of other geometries are logged and left
 // out. Gives the number of rings written. The output is replaced whole.
 // FileError for a file GDAL cannot open; UsageError naming the feature for
-// a level outside 1 .. 4 (or a hole in a level-4 pond) and naming the
-// fields there are for a field the layer lacks.
+// a level outside 1 .. 4 (or a hole in a level-4 pond), naming the fields
+// there are for a field the layer lacks, for a layer that does not say where
+// it lies without `sourceSrs`, and for a layer without any polygon (the
+// output is kept then).
 int ImportShorelines(const ShorelineImport& import, const Paths& paths, Feedback& fb);
 
 }  // namespace tessaret

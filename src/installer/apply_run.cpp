@@ -25,6 +25,22 @@ void Pause(const RunOptions& options, int milliseconds) {
   if (!options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The backups of the campaign save and "THEATER.MEA", made once the new
+// level files are in place: a failure (a full disk) says so, and that the
+// terrain is installed without them.
+void BackUpSaveAndTheaterFile(Session& session, Feedback& fb) {
+  try {
+    CopyBackupsWhereMissing(session.paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+  } catch (const FileError& e) {
+    const std::string text = ErrorReport(e) + ". The new terrain is in place in all six level files, and their "
+                             "backups are kept; Unapply cannot restore this file until its backup is made by a "
+                             "later Apply.";
+    fb.log(text);
+    fb.message(text, kAppTitle);
+    session.failedSteps.push_back("backup of " + e.path());
+  }
+}
+
 }  // namespace
 
 int64_t ApplyProgressMaximum(const RunOptions& options) {
@@ -47,6 +63,9 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
     fb.message(text, kAppTitle);
     return ApplyOutcome::EarlyReturn;
   }
+  // Names that only look like backups are moved away, and level files the
+  // game has replaced since the last Apply become the new originals.
+  ReviewBackups(paths, fb);
   // Unapply needs the theater as it was before Apply, before the texture
   // pack or the terrain builder change any of it; without them the level
   // files get their backups as they are replaced.
@@ -74,8 +93,9 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
                        session.numberFormat, fb, overallMax, LevelBackups::WhereMissing, toolsRun};
   ctx.objectiveSkips = &session.objectiveSkips;
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
+  RecordInstalledFiles(paths);
   // The marker stands for the backups: written only once they all exist.
-  if (!toolsRun) CopyBackupsWhereMissing(paths, BackupCopies::SaveAndTheaterFileOnly, fb);
+  if (!toolsRun) BackUpSaveAndTheaterFile(session, fb);
   WriteInstalledMarker(paths, fb);
   FinishApply(session, fb);
   return ApplyOutcome::Finished;

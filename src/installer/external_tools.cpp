@@ -190,6 +190,34 @@ class RedirectedTextureKeys {
   std::array<std::string, 3> saved_;
 };
 
+// A texture file set aside, and where it came from.
+struct SetAsideMove {
+  fs::path from, to;
+};
+
+// Puts the files set aside back over what lies at their names, and removes
+// our folder when all are back; otherwise says which stay there.
+void PutBackSetAside(const std::vector<SetAsideMove>& moved, const fs::path& aside, Feedback& fb) {
+  int failed = 0;
+  for (const SetAsideMove& m : moved) {
+    std::error_code ec;
+    fs::create_directories(m.from.parent_path(), ec);
+    fs::rename(m.to, m.from, ec);
+    if (ec) {
+      ++failed;
+      fb.log("Could not put " + m.from.string() + " back from " + m.to.string() + ": " + ec.message());
+    }
+  }
+  if (failed == 0) {
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+  } else {
+    fb.message(IntToStr(failed) + " texture files could not be put back; they are kept in " + aside.string() +
+                   " (see the log).",
+               kAppTitle);
+  }
+}
+
 // The files that the texture compression replaces: moved into our folder
 // beside them before the season switcher starts, and removed for good only
 // once it has run well; put back (over what the switcher wrote under the
@@ -198,7 +226,7 @@ class SetAsideTextures {
  public:
   SetAsideTextures(const Paths& paths, Feedback& fb)
       : textureDir_(paths.native(paths.TextureDir)), aside_(textureDir_ / kSetAsideFolder), fb_(fb) {
-    putBackLeftovers();
+    PutBackSetAsideTextures(paths, fb);
     const fs::path textures = textureDir_ / "texture";
     for (const std::string& name : ListFiles(textures, "*.*")) moveAside(textures / name, aside_ / "texture" / name);
     std::error_code ec;
@@ -214,7 +242,7 @@ class SetAsideTextures {
     if (ranWell_)
       fs::remove_all(aside_, ec);
     else
-      putBack();
+      PutBackSetAside(moved_, aside_, fb_);
   }
   SetAsideTextures(const SetAsideTextures&) = delete;
   SetAsideTextures& operator=(const SetAsideTextures&) = delete;
@@ -222,11 +250,16 @@ class SetAsideTextures {
   // The switcher has run well: the files set aside are removed at the end.
   void discard() { ranWell_ = true; }
 
- private:
-  struct Move {
-    fs::path from, to;
-  };
+  // The files set aside for which the switcher wrote nothing under the same
+  // name: a switcher that ends well has written every one of them.
+  std::vector<std::string> notRewritten() const {
+    std::vector<std::string> names;
+    for (const SetAsideMove& m : moved_)
+      if (!FileExists(m.from)) names.push_back(m.from.string());
+    return names;
+  }
 
+ private:
   void moveAside(const fs::path& file, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
@@ -237,47 +270,9 @@ class SetAsideTextures {
       moved_.push_back({file, target});
   }
 
-  void putBack() {
-    int failed = 0;
-    for (const Move& m : moved_) {
-      std::error_code ec;
-      fs::create_directories(m.from.parent_path(), ec);
-      fs::rename(m.to, m.from, ec);
-      if (ec) {
-        ++failed;
-        fb_.log("Could not put " + m.from.string() + " back from " + m.to.string() + ": " + ec.message());
-      }
-    }
-    if (failed == 0) {
-      std::error_code ec;
-      fs::remove_all(aside_, ec);
-    } else {
-      fb_.message(IntToStr(failed) + " texture files could not be put back; they are kept in " + aside_.string() +
-                      " (see the log).",
-                  kAppTitle);
-    }
-  }
-
-  // A run killed while the switcher ran left the old files in our folder:
-  // they are put back before anything else, as that switcher never finished.
-  void putBackLeftovers() {
-    if (!DirectoryExists(aside_)) return;
-    for (const std::string& name : ListFiles(aside_ / "texture", "*.*"))
-      moved_.push_back({textureDir_ / "texture" / name, aside_ / "texture" / name});
-    for (const std::string& name : ListFiles(aside_, "*.*")) moved_.push_back({textureDir_ / name, aside_ / name});
-    fb_.log("Putting back " + IntToStr(static_cast<int64_t>(moved_.size())) + " texture files that an interrupted run "
-            "had set aside in " + aside_.string());
-    putBack();
-    moved_.clear();
-    // Never mix new files into what could not be put back.
-    if (DirectoryExists(aside_))
-      throw FileError("rename", aside_.string(),
-                      "texture files that an interrupted run had set aside there could not be put back (see the log)");
-  }
-
   fs::path textureDir_, aside_;
   Feedback& fb_;
-  std::vector<Move> moved_;
+  std::vector<SetAsideMove> moved_;
   bool ranWell_ = false;
 };
 
@@ -434,7 +429,33 @@ void CompressTextures(Session& session, Feedback& fb) {
     session.failedSteps.push_back("-texcompress (" + text + ")");
     return;
   }
+  if (const std::vector<std::string> missing = setAside.notRewritten(); !missing.empty()) {
+    const std::string text = "SeasonSwitcher2.exe ended with exit status 0 but did not write " +
+                             IntToStr(int64_t(missing.size())) + " of the texture files it replaces (" + missing.front() +
+                             (missing.size() > 1 ? " and others" : "") + ")";
+    fb.log(text + "; the previous textures were put back.");
+    fb.message("ERROR: " + text + "; the previous textures were put back.", kAppTitle);
+    session.failedSteps.push_back("-texcompress (" + text + ")");
+    return;
+  }
   setAside.discard();
+}
+
+void PutBackSetAsideTextures(const Paths& paths, Feedback& fb) {
+  if (paths.TextureDir.empty()) return;
+  const fs::path textureDir = paths.native(paths.TextureDir), aside = textureDir / kSetAsideFolder;
+  if (!DirectoryExists(aside)) return;
+  std::vector<SetAsideMove> moved;
+  for (const std::string& name : ListFiles(aside / "texture", "*.*"))
+    moved.push_back({textureDir / "texture" / name, aside / "texture" / name});
+  for (const std::string& name : ListFiles(aside, "*.*")) moved.push_back({textureDir / name, aside / name});
+  fb.log("Putting back " + IntToStr(static_cast<int64_t>(moved.size())) + " texture files that an interrupted run "
+         "had set aside in " + aside.string());
+  PutBackSetAside(moved, aside, fb);
+  // Never mix new files into what could not be put back.
+  if (DirectoryExists(aside))
+    throw FileError("rename", aside.string(),
+                    "texture files that an interrupted run had set aside there could not be put back (see the log)");
 }
 
 void ddsTimerTimer(const Paths& paths, TextureWatch& watch, Feedback& fb) {

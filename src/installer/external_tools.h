@@ -37,6 +37,13 @@ void RunSptInstall(Session& session, Feedback& fb);
 // watch reports progress every 3 s, and restores the three values.
 void CompressTextures(Session& session, Feedback& fb);
 
+// A run killed while the season switcher ran left the textures it replaces
+// in "texture/tessaret-set-aside": they are put back (over what the switcher
+// wrote), as that switcher never finished. Every start does this first.
+// FileError when some cannot be put back (they stay there, and are named
+// in the log).
+void PutBackSetAsideTextures(const Paths& paths, Feedback& fb);
+
 // One tick of the texture-compression watch (every 3 s while the season
 // switcher runs): counts compressed textures or reads the far-tile number.
 // A far-tile name that is not a number raises ConversionError.

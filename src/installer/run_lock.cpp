@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "core/errors.h"
+#include "core/file_io.h"
+#include "installer/external_tools.h"
 #include "state/session.h"
 #include "integration/integrate.h"
 
@@ -52,13 +54,40 @@ bool NoTheaterToProtect(int error) {
 // with errno of the first attempt when neither works.
 int OpenLockFile(const fs::path& file, bool& writable) {
   writable = true;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
   const int first = errno;
   writable = false;
-  fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) errno = first;
   return fd;
+}
+
+// What is wrong with the entry at the lock's name for a lock file of ours
+// (one ordinary file with a single name); empty when nothing is.
+std::string NotALockFile(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) return "it is " + FileKindText(st.st_mode) + ", not a file";
+  if (st.st_nlink != 1)
+    return "it is a file with " + std::to_string(st.st_nlink) + " names (hard links), so writing to it would change " +
+           "a file elsewhere";
+  return {};
+}
+
+// Replaces what lies at the lock's name and is no lock file of ours by
+// nothing, so that a fresh lock file is made: a link or a second name goes
+// without touching what it leads to. A folder is refused, with advice.
+void ClearLockName(const fs::path& file, Feedback& fb) {
+  const std::string why = NotALockFile(file);
+  if (why.empty()) return;
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw FileError("use", file.string(), why + "; move it out of the terrain folder and run again");
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+    throw FileError("replace", file.string(), why + ", and it cannot be removed: " + std::strerror(errno));
+  fb.log(file.string() + " was no lock file of this program (" + why + "); it has been removed and a fresh lock "
+         "file is made in its place.");
 }
 
 // Whether `fd` is the file that bears the name `file` now.
@@ -108,6 +137,7 @@ RunLock RunLock::Take(const fs::path& terrainDir, LockWait wait, Feedback& fb) {
   const fs::path file = terrainDir / kRunLockFile;
   std::string waitingFor;
   for (;;) {
+    ClearLockName(file, fb);
     bool writable = true;
     const int fd = OpenLockFile(file, writable);
     if (fd < 0) {
@@ -118,6 +148,10 @@ RunLock RunLock::Take(const fs::path& terrainDir, LockWait wait, Feedback& fb) {
       return RunLock();
     }
     RunLock candidate(fd, fs::path());
+    // What was opened must still be a lock file of ours (a name planted
+    // between the check and the open is looked at again).
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1) continue;
     if (TryLock(fd)) {
       // The holder before us removes the file as it lets go: a lock on a
       // file that no longer bears the name is no lock; take the new file.
@@ -155,6 +189,7 @@ RunLock TakeTheaterLock(const Session& session, Feedback& fb) {
 RunLock TakeTheaterForLevels(const Session& session, Feedback& fb) {
   RunLock lock = TakeTheaterLock(session, fb);
   RecoverInterruptedCommit(session.paths, fb);
+  PutBackSetAsideTextures(session.paths, fb);
   return lock;
 }
 

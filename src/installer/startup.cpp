@@ -28,6 +28,7 @@ constexpr Switch kSwitches[] = {
     {"-balkansupdate", &RunOptions::BalkansUpdate, true},
     {"-ignoresharedsegments", &RunOptions::skipFlatSegments, false},
     {"-texfix", &RunOptions::TexFix, false},
+    {"-flatwater", &RunOptions::FlatWater, false},
 };
 
 constexpr std::size_t kArgumentPositions = 30;
@@ -38,7 +39,7 @@ std::string Lower(std::string s) {
 }
 
 void ResetRunOptions(RunOptions& o) {
-  o.SptInstall = o.TexCompress = o.BalkansUpdate = o.skipFlatSegments = o.TexFix = false;
+  o.SptInstall = o.TexCompress = o.BalkansUpdate = o.skipFlatSegments = o.TexFix = o.FlatWater = false;
   o.AutoMode = false;
   o.UnapplyAllowed = true;
   o.Applied = false;

@@ -20,11 +20,14 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
+#include "integration/flat_water.h"
 #include "integration/objective_relocation.h"
 #include "integration/stop_run.h"
 #include "integration/terrain_repair.h"
+#include "integration/water_map.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "terrain_files/apply_record.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
 #include "terrain_files/texture_list.h"
@@ -224,9 +227,27 @@ struct ObjectiveFiles {
   std::vector<uint8_t> locations, regions;
 };
 
+// A copy of a square grid, its columns copied on every core.
+TSrtmGrid CopyOfGrid(const TSrtmGrid& g) {
+  TSrtmGrid out;
+  out.resizeForOverwrite(g.width(), g.height());
+  ForSlices(g.width(), WorkerThreads(0, g.width(), 256), [&](long long x0, long long x1) {
+    std::copy(g[x0], g[x0] + (x1 - x0) * g.height(), out[x0]);
+  });
+  return out;
+}
+
+// -flatwater after the passes: the water levelled by the map of the
+// theater's tiles. `beforePasses` is the grid before the objective passes.
+void LevelWater(IntegrateContext& ctx, const TSrtmGrid& beforePasses) {
+  LogAndShow(ctx.fb, "Levelling lakes and sea (-flatwater)...");
+  const WaterMap map = MapWater(ctx.terrainTypes.grid, ctx.terrainTypes.list, ctx.mesh.grid.width());
+  LogFlatWater(FlattenWater(ctx.mesh.grid, map, &beforePasses), ctx.fb);
+}
+
 // `textureLines`, when given, has read texture.bin ahead; else it is read
-// here.
-void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<TextureLines>* textureLines) {
+// here. Returns whether the water was levelled (-flatwater).
+bool RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<TextureLines>* textureLines) {
   Feedback& fb = ctx.fb;
   LogAndShow(fb, "Loading objectives...");
   LoadObjectClassData(ctx.paths, ctx.objectives, fb);
@@ -244,6 +265,9 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<T
     repair.emplace(ctx.mesh.grid, ctx.terrainTypes.grid, ctx.terrainTypes.list, fb);
     repair->RunPass(true);
   }
+  const bool flatWater = repair && ctx.options.FlatWater;
+  TSrtmGrid beforePasses;
+  if (flatWater) beforePasses = CopyOfGrid(ctx.mesh.grid);
   ObjectivePasses passes(ctx.mesh.grid, ctx.objectives, std::move(files.locations), files.locationPath,
                          std::move(files.regions), files.regionPath, fb);
   LogAndShow(fb, "Fixing objective regions (1st pass)...");
@@ -266,6 +290,8 @@ void RunObjectivePasses(IntegrateContext& ctx, ObjectiveFiles files, ReadAhead<T
   passes.AirbaseLocationPass();
   fb.overallStep();
   if (ctx.objectiveSkips) *ctx.objectiveSkips = passes.skips();
+  if (flatWater) LevelWater(ctx, beforePasses);
+  return flatWater;
 }
 
 // The new files of the six levels, each written on a thread of its own.
@@ -404,13 +430,29 @@ void WriteLevels(IntegrateContext& ctx, const std::vector<std::string>& theater,
 
 // WriteLevels, with a failure before the first rename (a full disk, a
 // backup that cannot be made) reported as what it is: no level file changed.
-void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0) {
+// `previousRecord`, the record of switches taken away meanwhile, is then put
+// back; after a failure between the renames, which the next start
+// completes, there is none.
+void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::string>& theater, uint32_t n0,
+                             const std::optional<std::string>& previousRecord) {
+  auto putBack = [&] {
+    if (!previousRecord) return;
+    try {
+      WriteApplyRecordText(ctx.paths.native(ctx.paths.TerrainDir), *previousRecord);
+    } catch (const FileError& e) {
+      ctx.fb.log(ErrorReport(e));
+    }
+  };
   try {
     WriteLevels(ctx, theater, n0);
   } catch (const CommitInterrupted& e) {
     StopRun(ctx.fb, ErrorReport(e));
   } catch (const FileError& e) {
+    putBack();
     StopRun(ctx.fb, ErrorReport(e) + " " + Unchanged(ctx));
+  } catch (...) {
+    putBack();
+    throw;
   }
 }
 
@@ -418,18 +460,57 @@ void WriteLevelsAllOrNothing(IntegrateContext& ctx, const std::vector<std::strin
 
 std::string LevelBackupPath(const Paths& paths, int k) { return paths.TerrainDir + "backupTHEATER.L" + IntToStr(k); }
 
+namespace {
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// What the recovery of a journal found and did, for the log.
+std::string RecoveryReport(const CommitRecovery& r) {
+  const std::string total = IntToStr(int64_t(r.targets.size()));
+  std::string text = "An earlier run was stopped while it replaced the level files (" + JoinNames(r.targets) + "): ";
+  if (!r.wentBack)
+    return text + (r.completed == 0 ? "all " + total + " were new already, and its journal has been removed."
+                                    : IntToStr(r.alreadyDone) + " of " + total + " were new; the other " +
+                                          IntToStr(r.completed) + " have now been put in place from its complete new "
+                                          "files, so the theater holds that run's terrain throughout.");
+  text += "the new files of " + JoinNames(r.lost) + " were gone, so that change could not be completed. " +
+          IntToStr(r.notReplaced) + " of " + total + " level files were still the old ones";
+  text += r.restored > 0 ? " and the " + IntToStr(r.restored) + " already replaced have been put back from their backups"
+                         : "";
+  if (r.stillNew.empty()) return text + ": the theater holds the terrain from before that run throughout.";
+  return text + "; " + JoinNames(r.stillNew) + " had no backup to go back to and hold that run's terrain, so the "
+                "theater is mixed: run the Apply again to make it whole.";
+}
+
+// The names of the level files, whose leftovers of older versions
+// ("THEATER.L0.tmp-<pid>") are removed with those of this one.
+std::vector<std::string> LevelFileNames() {
+  std::vector<std::string> names;
+  for (int k = 0; k < kLevelCount; ++k) names.push_back("THEATER.L" + IntToStr(k));
+  return names;
+}
+
+}  // namespace
+
 void RecoverInterruptedCommit(const Paths& paths, Feedback& fb) {
   if (paths.TerrainDir.empty()) return;  // no theater found
-  const CommitRecovery r = RecoverCommitJournal(paths.native(paths.TerrainDir));
+  CommitRecovery r;
+  try {
+    r = RecoverCommitJournal(paths.native(paths.TerrainDir));
+  } catch (const FileError& e) {
+    const fs::path journal = paths.native(paths.TerrainDir) / kCommitJournalName;
+    throw FileError(e.action(), e.path(),
+                    e.reason() + ". It is what an earlier run left of a change of the level files; nothing is done "
+                                 "while it is there, so that no level file is changed on a guess. Look at the level "
+                                 "files (or put their backups back by hand), then move " + journal.string() +
+                                 " out of the terrain folder and run again");
+  }
   if (r.found) {
-    std::string files;
-    for (const std::string& t : r.targets) files += (files.empty() ? "" : ", ") + t;
-    const std::string total = IntToStr(int64_t(r.targets.size()));
-    fb.log("An earlier run was stopped while it replaced the level files (" + files + "): " +
-           (r.completed == 0 ? "all " + total + " were new already, and its journal has been removed."
-                             : IntToStr(r.alreadyDone) + " of " + total + " were new; the other " +
-                                   IntToStr(r.completed) + " have now been put in place from its complete new files, "
-                                   "so the theater holds that run's terrain throughout."));
+    fb.log(RecoveryReport(r));
     if (r.backupsMade > 0) fb.log("Backups made of " + IntToStr(r.backupsMade) + " level files before they were replaced");
   }
   // Every folder that the installer or its steps write a file into.
@@ -442,7 +523,8 @@ void RecoverInterruptedCommit(const Paths& paths, Feedback& fb) {
     const fs::path native = paths.native(folder);
     if (std::find(seen.begin(), seen.end(), native) != seen.end()) continue;
     seen.push_back(native);
-    for (const std::string& name : RemoveLeftoverFiles(native))
+    const bool terrain = native == paths.native(paths.TerrainDir);
+    for (const std::string& name : RemoveLeftoverFiles(native, terrain ? LevelFileNames() : std::vector<std::string>{}))
       fb.log("Removed the unfinished file " + name + " that a stopped run left in " + folder);
   }
 }
@@ -612,8 +694,12 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
   for (const std::string& p : all) fb.log(paths.shown(p));
   for (const std::string& p : all)
     if (!FileExists(paths.native(p))) {
-      fb.log("File missing: " + paths.shown(p));
-      fb.message("Error! File missing: " + paths.shown(p), kRunCaption);
+      // Something else at the name is named as what it is.
+      const std::string found = WhatLiesAt(paths.native(p));
+      const std::string text = found.empty() ? "File missing: " + paths.shown(p)
+                                             : "Not a file: " + paths.shown(p) + " is " + found;
+      fb.log(text);
+      fb.message("Error! " + text, kRunCaption);
     }
 
   fb.log("AssignFile...");
@@ -686,9 +772,18 @@ IntegrateOutcome Integrate(IntegrateContext& ctx) {
     fb.log("1");
     ctx.terrainTypes.grid = texturesAhead ? texturesAhead->take(fb) : readTextures(fb);
   }
-  if (objectivesOn) RunObjectivePasses(ctx, std::move(objectiveFiles), textureLinesAhead ? &*textureLinesAhead : nullptr);
+  bool flatWater = false;
+  if (objectivesOn)
+    flatWater = RunObjectivePasses(ctx, std::move(objectiveFiles), textureLinesAhead ? &*textureLinesAhead : nullptr);
+  if (ctx.options.FlatWater && !flatWater)
+    fb.log("-flatwater needs -texfix and the objective files, which repair the terrain by its tiles; the water is "
+           "left as the repair rules leave it");
 
-  WriteLevelsAllOrNothing(ctx, theater, n0);
+  // A run stopped while the levels change leaves no record of switches
+  // that may not be theirs; levels that stay as they were keep theirs.
+  const fs::path terrainDir = paths.native(paths.TerrainDir);
+  WriteLevelsAllOrNothing(ctx, theater, n0, TakeApplyRecord(terrainDir));
+  WriteApplyRecord(terrainDir, {ctx.options.TexFix, flatWater, ctx.options.skipFlatSegments});
   fb.stagePosition(0);
   Show(fb, "Finishing...");
   fb.overallStep();

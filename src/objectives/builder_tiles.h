@@ -21,14 +21,19 @@ bool IsCityCode(std::string_view code);
 bool IsSurroundTile(std::string_view entry);
 bool IsForestCode(std::string_view code);
 
-// What each texture id stands for; a lookup of a bad id reports it as the
-// builders must (message, log line, SilentAbort).
+// What each texture id stands for. The lookups with a Feedback report a bad
+// id as the builders must where they add features (message, log line,
+// SilentAbort); the marking passes ask what the tile code says, and a bad
+// id, having no code, is none of the kinds there.
 class TileKinds {
  public:
   explicit TileKinds(const std::vector<std::string>& list);
   bool city(uint32_t id, Feedback& fb) const { return check(id, fb).city; }
   bool surround(uint32_t id, Feedback& fb) const { return check(id, fb).surround; }
   bool forest(uint32_t id, Feedback& fb) const { return check(id, fb).forest; }
+  bool isCity(uint32_t id) const { return id < kinds_.size() && kinds_[id].city; }
+  bool isSurround(uint32_t id) const { return id < kinds_.size() && kinds_[id].surround; }
+  bool isForest(uint32_t id) const { return id < kinds_.size() && kinds_[id].forest; }
 
  private:
   struct Kind {

@@ -53,9 +53,9 @@ void MarkCityTiles(const TileKinds& kinds, const TTextureGrid& textures, TCityGr
                    Feedback& fb) {
   EveryPost("Marking city tiles...", fb, [&](int x, int y) {
     const uint32_t id = textures[x][y];
-    if (kinds.surround(id, fb)) city[x][y] = kSurroundTileMark;
+    if (kinds.isSurround(id)) city[x][y] = kSurroundTileMark;
     // A code in both lists ends as a city tile, even on an objective tile.
-    if (kinds.city(id, fb) && city[x][y] != kObjectiveTileMark) city[x][y] = kCityTileMark;
+    if (kinds.isCity(id) && city[x][y] != kObjectiveTileMark) city[x][y] = kCityTileMark;
   });
   EveryPost("Marking suburb tiles...", fb, [&](int x, int y) {
     if (city[x][y] == kCityTileMark && SurroundNeighbours(city, x, y) > 2) city[x][y] = kSuburbTileMark;

@@ -87,7 +87,7 @@ void BuildForests(BuilderSession& s, Feedback& fb) {
   int64_t forestTiles = 0;
   for (int x = 0; x < kBuilderSide; ++x) {
     for (int y = 0; y < kBuilderSide; ++y)
-      if (kinds.forest(textures[x][y], fb) && city[x][y] != kObjectiveTileMark) city[x][y] = kCityTileMark;
+      if (kinds.isForest(textures[x][y]) && city[x][y] != kObjectiveTileMark) city[x][y] = kCityTileMark;
     fb.stagePosition(x + 1);
   }
   fb.stagePosition(0);

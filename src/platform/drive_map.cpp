@@ -150,6 +150,17 @@ void DriveMap::add(char letter, const fs::path& folder) {
 
 bool DriveMap::has(char letter) const { return drives_.count(AsciiLower(letter)) > 0; }
 
+char DriveMap::unmappedDrive(const std::string& windowsPath) const {
+  if (windowsPath.size() < 2 || !IsDriveLetter(windowsPath[0]) || windowsPath[1] != ':') return 0;
+  return has(windowsPath[0]) ? 0 : AsciiLower(windowsPath[0]);
+}
+
+std::string UnmappedDriveText(char letter) {
+  const char lower = AsciiLower(letter);
+  return std::string("drive ") + AsciiUpper(letter) + ":, which is not mapped: map it with --drive=" + lower +
+         ":=DIR or a line " + lower + "=DIR under [drives] in the settings file";
+}
+
 fs::path DriveMap::native(const std::string& windowsPath) const {
   std::string s = windowsPath;
   for (char& c : s)
@@ -161,10 +172,18 @@ fs::path DriveMap::native(const std::string& windowsPath) const {
   if (s.size() >= 2 && IsDriveLetter(s[0]) && s[1] == ':') {
     const char letter = AsciiLower(s[0]);
     const auto it = drives_.find(letter);
-    base = it != drives_.end() ? it->second : fs::path(std::string("/nonexistent-drive-") + letter);
+    base = it != drives_.end() ? it->second : fs::path(std::string("/dev/null/unmapped-drive-") + letter);
     tail = s.substr(2);
   } else if (s[0] == '/') {
     base = "/";
+  } else {
+    // Relative: from the current folder, so that ".." climbs from there.
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (!ec) {
+      base = "/";
+      tail = here.string() + "/" + s;
+    }
   }
   for (auto& part : NormalComponents(tail)) base /= part;
   return MatchCase(base);

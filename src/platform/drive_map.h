@@ -23,12 +23,17 @@ class DriveMap : public PathResolver {
   // when `letter` is not a letter or `folder` is empty.
   void add(char letter, const std::filesystem::path& folder);
   bool has(char letter) const;
+  // The drive letter (lower case) of a path such as "h:\wip" when no
+  // mapping gives it a folder; 0 for a mapped drive or a path without one.
+  char unmappedDrive(const std::string& windowsPath) const;
 
   // "X:\a\b" -> <drive X>/a/b with case-insensitive matching of components
   // that exist; components that do not exist keep the case given. A native
-  // absolute path ("/data/x") passes unchanged apart from case matching.
-  // A drive letter with no mapping gives "/nonexistent-drive-x/...", which
-  // never exists, so opening it fails with a clear path in the message.
+  // absolute path ("/data/x") passes unchanged apart from case matching; a
+  // relative one ("../x.hgt") is taken from the current folder.
+  // A drive letter with no mapping gives "/dev/null/unmapped-drive-x/...",
+  // which can be neither opened nor created by anyone (its parent is no
+  // folder), so nothing is ever written outside the folders a user named.
   // "." and ".." are resolved by name, never above the drive's folder;
   // a trailing separator is dropped.
   std::filesystem::path native(const std::string& windowsPath) const override;
@@ -41,6 +46,11 @@ class DriveMap : public PathResolver {
  private:
   std::map<char, std::filesystem::path> drives_;  // lower-case letter -> folder
 };
+
+// Why a path on drive `letter` cannot be used, and the two settings that map
+// it: "drive H:, which is not mapped: map it with --drive=h:=DIR or a line
+// h=DIR under [drives] in the settings file".
+std::string UnmappedDriveText(char letter);
 
 // Reads the value of a "--drive=X:=DIR" setting ("h:=/data", also "h=/data"):
 // the drive letter (lower case) and the absolute folder. UsageError when the

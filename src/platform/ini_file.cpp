@@ -132,12 +132,13 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
   if (sections_.empty()) sections_.push_back({});
   Section* s = find(section);
   if (!s) {
-    // A new section at the end, separated from the text before by a blank line.
+    // A new section at the end, separated from the text before by a blank
+    // line and ended by one, as every section a memory ini file writes.
     Section& last = sections_.back();
     const bool anyText = sections_.size() > 1 || !last.entries.empty();
     const std::string& lastLine = last.entries.empty() ? last.header : last.entries.back().line;
     if (anyText && !Trim(lastLine).empty()) last.entries.push_back({{}, {}, ""});
-    sections_.push_back({section, "[" + section + "]", {}});
+    sections_.push_back({section, "[" + section + "]", {Entry{{}, {}, ""}}});
     s = &sections_.back();
   }
   // After the last key of the section, before its trailing blank lines.

@@ -29,6 +29,7 @@ struct ProcessSpec {
   // `winePrefix` becomes WINEPREFIX for it when set.
   std::optional<std::filesystem::path> wine;
   std::optional<std::filesystem::path> winePrefix;
+  std::filesystem::path input;  // standard input read from this file; empty: /dev/null
 };
 
 // The first executable file `name` in the folders of `pathList` (":"-separated).

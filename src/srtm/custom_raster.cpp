@@ -71,6 +71,20 @@ void CheckRasterHolds(const CustomMeshSettings& s, uint64_t fileBytes, const std
                      " declared), enough for at most " + IntToStr(int64_t(2 * groupsThere)) + "; nothing was written");
 }
 
+// The mesh file's path below the program folder; UsageError for a name that
+// is absolute or climbs out of it ("../../x", "C:\\x").
+std::filesystem::path BelowProgramFolder(const Paths& paths, const std::string& name) {
+  std::string forward = name;
+  for (char& c : forward)
+    if (c == '\\') c = '/';
+  const std::filesystem::path rel = std::filesystem::path(forward).lexically_normal();
+  const bool drive = forward.size() > 1 && forward[1] == ':';
+  if (forward.empty() || drive || rel.is_absolute() || rel.empty() || *rel.begin() == ".." || rel == ".")
+    throw UsageError("the mesh file " + name + " is not below the program folder " + paths.shown(paths.ExeDir) +
+                     ": give a name inside it, such as mesh.250");
+  return paths.native(paths.ExeDir + rel.string());
+}
+
 }  // namespace
 
 void SaveCustom250Mesh(MeshState& mesh, const CustomMeshSettings& s, const Paths& paths, Feedback& fb) {
@@ -86,9 +100,9 @@ void SaveCustom250Mesh(MeshState& mesh, const CustomMeshSettings& s, const Paths
       s.sourceWidth > (1 << 28) || s.width250 > (1 << 28))
     throw UsageError("a custom raster " + IntToStr(s.sourceWidth) + " samples wide cannot give rows of " +
                      IntToStr(s.width250) + " posts (at most 2 for every 5 samples)");
+  const auto target = BelowProgramFolder(paths, s.output);
   BinaryReader in(paths.native(s.source));
   CheckRasterHolds(s, in.size(), in.path().string());
-  const auto target = paths.native(paths.ExeDir + s.output);
   RequireFreeSpaceFor(target, 8 + 4 * uint64_t(s.width250) * ((uint64_t(s.height250) + 1) / 2));
   mesh.GridWidth = s.sourceWidth;
   mesh.GridHeight = s.sourceHeight;
@@ -136,6 +150,10 @@ void ResampleMesh250(MeshState& mesh, int f, const Paths& paths, Feedback& fb) {
   fb.log("length(buffer250) " + IntToStr(w2));
   fb.log("Custom250MeshWidth*2 " + IntToStr(2 * int64_t(w2)));
   if (2 * int64_t(w2 - 1) > w) throw UsageError("a factor of " + IntToStr(f) + " asks for more posts than a row has");
+  if (w2 < 1 || h2 < 1)
+    throw UsageError("a factor of " + IntToStr(f) + " leaves no post of the " + IntToStr(w) + " x " + IntToStr(h) +
+                     " posts of " + sourcePath + " (" + IntToStr(w2) + " x " + IntToStr(h2) +
+                     "); give a factor of at most " + IntToStr(std::max(1, std::min(w, h))) + "; nothing was written");
   const auto target = paths.native(paths.ExeDir + "mesh_resampled.250");
   RequireFreeSpaceFor(target, 8 + 2 * uint64_t(w2) * uint64_t(h2));
   StreamingWriter out(target);

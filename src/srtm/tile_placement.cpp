@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "platform/ascii_case.h"
 #include "platform/drive_map.h"
 #include "srtm/srtm3_file.h"
 
@@ -76,12 +78,38 @@ std::string LayeredTilePath(const Paths& paths, int lon, int lat) {
   return paths.SRTMPath + HgtTileName(lon, lat);
 }
 
-std::optional<std::filesystem::path> FindTileFile(const Paths& paths, const std::string& windowsPath) {
+namespace {
+
+std::optional<std::filesystem::path> ExistingFile(const Paths& paths, const std::string& windowsPath) {
   // The program's resolver matches case already; a plain one does not.
   const std::filesystem::path native = MatchCase(paths.native(windowsPath));
   std::error_code ec;
   if (std::filesystem::is_regular_file(native, ec)) return native;
   return std::nullopt;
+}
+
+// The same tile in the other layout: "DIR\N41\N41E000.hgt" for
+// "DIR\N41E000.hgt" and back; empty for a name that is no tile name.
+std::string OtherLayout(const std::string& windowsPath) {
+  const std::string name = FileNameOf(windowsPath);
+  if (name.size() < 8 || !std::strchr("NSns", name[0])) return {};
+  const std::string dir = windowsPath.substr(0, windowsPath.size() - name.size());
+  const std::string lat = name.substr(0, 3);
+  if (dir.size() > lat.size() && (dir.back() == '\\' || dir.back() == '/')) {
+    const std::string last = dir.substr(dir.size() - lat.size() - 1, lat.size());
+    const char before = dir.size() > lat.size() + 1 ? dir[dir.size() - lat.size() - 2] : '\\';
+    if (EqualsNoCase(last, lat) && (before == '\\' || before == '/'))
+      return dir.substr(0, dir.size() - lat.size() - 1) + name;
+  }
+  return dir + lat + "\\" + name;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FindTileFile(const Paths& paths, const std::string& windowsPath) {
+  if (auto found = ExistingFile(paths, windowsPath)) return found;
+  const std::string other = OtherLayout(windowsPath);
+  return other.empty() ? std::nullopt : ExistingFile(paths, other);
 }
 
 std::vector<std::pair<int, int>> BoxTiles(const AreaBox& box, TileRows order) {
@@ -104,6 +132,10 @@ TileSearch::TileSearch(const Paths& paths, std::vector<std::string> tilePaths)
     : paths_(paths), total_(tilePaths.size()) {
   for (const std::string& p : tilePaths)
     if (FindTileFile(paths, p)) return;
+  const auto* drives = dynamic_cast<const DriveMap*>(paths.resolver.get());
+  if (const char letter = drives ? drives->unmappedDrive(paths.SRTMPath) : 0)
+    throw UsageError("the SRTM folder " + paths.SRTMPath + " lies on " + UnmappedDriveText(letter) +
+                     "; nothing was made");
   throw UsageError("none of the " + IntToStr(static_cast<int64_t>(tilePaths.size())) +
                    " tiles of the area is in the SRTM folder " + paths.native(paths.SRTMPath).string() +
                    " (looked for " + TileList(paths, tilePaths) +

@@ -28,7 +28,9 @@ std::string FlatTilePath(const Paths& paths, int lon, int lat);
 std::string LayeredTilePath(const Paths& paths, int lon, int lat);
 
 // The one way a tile file is found: the native path of `windowsPath` with
-// every component matched without regard to case, if it is a file.
+// every component matched without regard to case, if it is a file; else the
+// same tile in the other layout (flat "DIR\N41E000.hgt" or one folder per
+// latitude "DIR\N41\N41E000.hgt"), so that every projection reads both.
 std::optional<std::filesystem::path> FindTileFile(const Paths& paths, const std::string& windowsPath);
 
 // The (lon, lat) of every tile of `box`: rows from the north or from the

@@ -11,10 +11,8 @@ namespace tessaret {
 
 namespace {
 
-constexpr int kGroup = 2;
-
 struct Part {
-  CheckResult bands{"2a", "", kGroup}, normals{"2b", "", kGroup};
+  CheckResult bands{"2a", "", kRowBands}, normals{"2b", "", kRowNormals};
 };
 
 // Normal bytes of post (x, y) from the known grid; false when a neighbour
@@ -24,8 +22,8 @@ bool ExpectedNormal(const KnownGrid& g, const NormalLookup& lookup, int x, int y
     out = PostNormal{};
     return true;
   }
-  if (!g.known[x][y + 1] || !g.known[x][y - 1] || !g.known[x - 1][y] || !g.known[x + 1][y]) return false;
-  out = lookup(g.value[x][y + 1] - g.value[x][y - 1], g.value[x - 1][y] - g.value[x + 1][y]);
+  if (!g.known(x, y + 1) || !g.known(x, y - 1) || !g.known(x - 1, y) || !g.known(x + 1, y)) return false;
+  out = lookup(g.value(x, y + 1) - g.value(x, y - 1), g.value(x - 1, y) - g.value(x + 1, y));
   return true;
 }
 
@@ -43,7 +41,7 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
         part.bands.fail({k, x, y, v.band[x][y], band,
                          "band code " + IntToStr(v.band[x][y]) + ", elevation " + IntToStr(e) + " gives " + IntToStr(band)},
                         1);
-        marks.mark(kGroup, k, x, y);
+        marks.mark(kRowBands, k, x, y);
       }
       PostNormal normal;
       if (!ExpectedNormal(g, lookup, x, y, v.n, normal)) continue;
@@ -54,27 +52,31 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
                          "normal bytes " + IntToStr(v.azimuth[x][y]) + "/" + IntToStr(v.slope[x][y]) +
                              ", the elevations around give " + IntToStr(normal.azimuth) + "/" + IntToStr(normal.slope)},
                         std::min(azimuthOff, 256 - azimuthOff) + 4 * std::abs(int(v.slope[x][y]) - normal.slope));
-      marks.mark(kGroup, k, x, y);
+      marks.mark(kRowNormals, k, x, y);
     }
 }
 
 }  // namespace
 
-BandsAndNormals CheckBandsAndNormals(const TheaterView& view, CheckMarks& marks, int threads) {
-  BandsAndNormals out{{"2a", "Band codes", kGroup}, {"2b", "Normals", kGroup}};
-  for (int k = 0; k < kLevelCount; ++k) {
-    const int n = view.levels[k].n;
-    const NormalLookup lookup(n);
-    const int slices = WorkerThreads(threads, n, 64);
-    std::vector<Part> parts(slices);
-    ForEachTask(slices, slices, [&](long long p) {
-      CheckLevel(view, k, int(n * p / slices), int(n * (p + 1) / slices), lookup, parts[p], marks);
-    });
-    for (const Part& p : parts) {
-      out.bands.merge(p.bands);
-      out.normals.merge(p.normals);
-    }
+BandsAndNormals NewBandsAndNormals() { return {{"2a", "Band codes", kRowBands}, {"2b", "Normals", kRowNormals}}; }
+
+void CheckLevelBandsAndNormals(const TheaterView& view, int k, BandsAndNormals& out, CheckMarks& marks, int threads) {
+  const int n = view.levels[k].n;
+  const NormalLookup lookup(n);
+  const int slices = WorkerThreads(threads, n, 64);
+  std::vector<Part> parts(slices);
+  ForEachTask(slices, slices, [&](long long p) {
+    CheckLevel(view, k, int(n * p / slices), int(n * (p + 1) / slices), lookup, parts[p], marks);
+  });
+  for (const Part& p : parts) {
+    out.bands.merge(p.bands);
+    out.normals.merge(p.normals);
   }
+}
+
+BandsAndNormals CheckBandsAndNormals(const TheaterView& view, CheckMarks& marks, int threads) {
+  BandsAndNormals out = NewBandsAndNormals();
+  for (int k = 0; k < kLevelCount; ++k) CheckLevelBandsAndNormals(view, k, out, marks, threads);
   return out;
 }
 

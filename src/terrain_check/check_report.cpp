@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "platform/png_file.h"
+#include "platform/rgb_image.h"
+#include "viewer/bitmap_font.h"
 
 namespace tessaret {
 
 namespace {
-
-constexpr const char* kGroupNames[] = {"levels agree", "band codes and normals", "water", "objectives"};
 
 std::string Pad(std::string s, std::size_t width, bool right = false) {
   if (s.size() >= width) return s;
@@ -29,30 +30,37 @@ int CheckMapScale(int n0) {
   return scale;
 }
 
-Rgb CheckGroupColour(int group) {
-  switch (group) {
-    case 1: return {255, 0, 255};  // magenta
-    case 2: return {255, 150, 0};  // orange
-    case 3: return {0, 110, 255};  // blue
-    default: return {255, 0, 0};   // red
-  }
+Rgb CheckRowColour(int row) {
+  // Magenta levels, orange and yellow band codes and normals, blue, cyan
+  // and violet water, red and pink objectives.
+  constexpr Rgb kColours[kCheckRows] = {{255, 0, 255}, {255, 150, 0}, {255, 230, 0},  {0, 110, 255},
+                                        {0, 230, 255}, {170, 80, 255}, {255, 0, 0},    {255, 150, 170}};
+  return kColours[std::clamp(row, 1, kCheckRows) - 1];
 }
 
 std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks& marks,
                                       const std::vector<CheckResult>& results) {
   std::vector<std::string> out;
   out.push_back(Pad("check", 32) + Pad("posts tested", 14, true) + Pad("posts failing", 15, true) + "  worst case");
-  int failing = 0;
+  int failing = 0, judged = 0;
+  std::string judgedIds, countedIds;
   for (const CheckResult& r : results) {
     std::string worst = "-";
     if (!r.ran()) worst = "not run: " + r.notRunReason();
     else if (r.worst()) worst = Where(view, marks, *r.worst()) + ": " + r.worst()->what;
-    failing += !r.holds();
+    if (!r.judged() && !r.holds()) worst = std::string(kNotJudged) + ": " + worst;
+    std::string& ids = r.judged() ? judgedIds : countedIds;
+    ids += (ids.empty() ? "" : ", ") + r.id();
+    judged += r.judged();
+    failing += r.judged() && !r.holds();
     out.push_back(Pad(Pad(r.id(), 4) + r.title(), 32) + Pad(IntToStr(r.testedCount()), 14, true) +
                   Pad(r.ran() ? IntToStr(r.failingCount()) : "-", 15, true) + "  " + worst);
   }
-  out.push_back(failing ? IntToStr(failing) + " of " + IntToStr(int64_t(results.size())) + " checks fail."
-                        : "Every check holds.");
+  std::string verdict = "Judged: " + judgedIds;
+  if (!countedIds.empty()) verdict += "; counted only (" + std::string(kNotJudged) + "): " + countedIds;
+  verdict += ". ";
+  verdict += failing ? IntToStr(failing) + " of " + IntToStr(judged) + " judged checks fail." : "Every judged check holds.";
+  out.push_back(verdict);
   return out;
 }
 
@@ -62,7 +70,8 @@ std::string DetailsText(const TheaterView& view, const CheckMarks& marks, const 
   for (const std::string& line : summary) t += line + "\n";
   for (const CheckResult& r : results) {
     t += "\n" + r.id() + "  " + r.title() + ": " + IntToStr(r.testedCount()) + " posts tested, ";
-    t += r.ran() ? IntToStr(r.failingCount()) + " failing\n" : "not run: " + r.notRunReason() + "\n";
+    t += r.ran() ? IntToStr(r.failingCount()) + " failing" : "not run: " + r.notRunReason();
+    t += r.judged() ? "\n" : " (" + std::string(kNotJudged) + "; not judged)\n";
     for (const std::string& n : r.notes()) t += "  " + n + "\n";
     if (r.worst()) t += "  worst: " + Where(view, marks, *r.worst()) + ": " + r.worst()->what + "\n";
     for (const CheckPost& p : r.failures()) t += "  " + Where(view, marks, p) + ": " + p.what + "\n";
@@ -71,41 +80,73 @@ std::string DetailsText(const TheaterView& view, const CheckMarks& marks, const 
   }
   t += "\nMap: " + IntToStr(marks.bits().width()) + " x " + IntToStr(marks.bits().height()) + " pixels, " +
        IntToStr(marks.scale()) + " level-0 post(s) to a pixel side, north at the top; failing posts:\n";
-  for (int g = 1; g <= 4; ++g) {
-    const Rgb c = CheckGroupColour(g);
-    t += "  check " + IntToStr(g) + " (" + kGroupNames[g - 1] + "): RGB " + IntToStr(c.r) + "," + IntToStr(c.g) + "," +
-         IntToStr(c.b) + "\n";
+  for (const CheckResult& r : results) {
+    const Rgb c = CheckRowColour(r.row());
+    t += "  " + r.id() + " (" + r.title() + "): RGB " + IntToStr(c.r) + "," + IntToStr(c.g) + "," + IntToStr(c.b) + "\n";
   }
   return t;
 }
 
+namespace {
+
+// The legend below the map: a swatch and the name of each row, in two
+// columns.
+void DrawLegend(RgbImage& image, int top, const std::vector<CheckResult>& results) {
+  for (int r = top; r < image.height; ++r)
+    for (int c = 0; c < image.width; ++c) {
+      uint8_t* p = &image.rgb[(std::size_t(r) * image.width + c) * 3];
+      p[0] = p[1] = p[2] = 24;
+    }
+  const int rowsPerColumn = (int(results.size()) + 1) / 2, columnWidth = image.width / 2;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const int x = 6 + int(i) / rowsPerColumn * columnWidth, y = top + 6 + int(i) % rowsPerColumn * 11;
+    const Rgb colour = CheckRowColour(results[i].row());
+    for (int dy = 0; dy < 7; ++dy)
+      for (int dx = 0; dx < 9; ++dx) {
+        uint8_t* p = &image.rgb[(std::size_t(y + dy) * image.width + x + dx) * 3];
+        p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
+      }
+    DrawText(image, x + 14, y, results[i].id() + " " + results[i].title(), {230, 230, 230});
+  }
+}
+
+}  // namespace
+
 void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, const CheckMarks& marks,
-                   const Palette& palette) {
+                   const Palette& palette, const std::vector<CheckResult>& results) {
   const Grid<uint8_t>& bits = marks.bits();
   const int w = bits.width(), h = bits.height(), scale = marks.scale(), n0 = view.n0;
   const KnownGrid& g = view.known[0];
   auto elevation = [&](int col, int row) {
     const int x = col * scale, y = n0 - 1 - row * scale;
-    return int(g.known[x][y] ? g.value[x][y] : view.levels[0].elevation[x][y]);
+    return int(g.known(x, y) ? g.value(x, y) : view.levels[0].elevation[x][y]);
   };
+  // Bands of map rows on every core: the extremes, then the colours.
+  const int bands = WorkerThreads(0, h, 64);
+  std::vector<std::pair<int, int>> extremes(bands, {INT32_MAX, INT32_MIN});
+  ForEachTask(bands, bands, [&](long long p) {
+    for (int r = int(h * p / bands); r < h * (p + 1) / bands; ++r)
+      for (int c = 0; c < w; ++c) {
+        const int e = elevation(c, r);
+        extremes[p] = {std::min(extremes[p].first, e), std::max(extremes[p].second, e)};
+      }
+  });
   int lowest = INT32_MAX, highest = INT32_MIN;
-  for (int c = 0; c < w; ++c)
-    for (int r = 0; r < h; ++r) {
-      lowest = std::min(lowest, elevation(c, r));
-      highest = std::max(highest, elevation(c, r));
-    }
-  std::vector<uint8_t> rgb(std::size_t(w) * h * 3);
+  for (auto [lo, hi] : extremes) lowest = std::min(lowest, lo), highest = std::max(highest, hi);
+  RgbImage image{w, h + kCheckLegendHeight, std::vector<uint8_t>(std::size_t(w) * (h + kCheckLegendHeight) * 3)};
   auto put = [&](int c, int r, Rgb v) {
-    uint8_t* p = &rgb[(std::size_t(r) * w + c) * 3];
+    uint8_t* p = &image.rgb[(std::size_t(r) * w + c) * 3];
     p[0] = v.r, p[1] = v.g, p[2] = v.b;
   };
-  for (int c = 0; c < w; ++c)
-    for (int r = 0; r < h; ++r) put(c, r, ElevationColour(elevation(c, r), palette, lowest, highest));
+  ForEachTask(bands, bands, [&](long long p) {
+    for (int r = int(h * p / bands); r < h * (p + 1) / bands; ++r)
+      for (int c = 0; c < w; ++c) put(c, r, ElevationColour(elevation(c, r), palette, lowest, highest));
+  });
   // Each failing pixel drawn 3 x 3 so that a single post shows; the lower
-  // group is drawn last and stays on top.
-  for (int group = 4; group >= 1; --group) {
-    const uint8_t bit = uint8_t(1u << (group - 1));
-    const Rgb colour = CheckGroupColour(group);
+  // row is drawn last and stays on top.
+  for (int row = kCheckRows; row >= 1; --row) {
+    const uint8_t bit = uint8_t(1u << (row - 1));
+    const Rgb colour = CheckRowColour(row);
     for (int c = 0; c < w; ++c)
       for (int r = 0; r < h; ++r) {
         if (!(bits[c][r] & bit)) continue;
@@ -114,8 +155,9 @@ void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, c
             if (c + dc >= 0 && c + dc < w && r + dr >= 0 && r + dr < h) put(c + dc, r + dr, colour);
       }
   }
+  DrawLegend(image, h, results);
   // Fast compression: the map is written on every check.
-  WritePng(path, w, h, rgb, PngCompression::Fast);
+  WritePng(path, image.width, image.height, image.rgb, PngCompression::Fast);
 }
 
 }  // namespace tessaret

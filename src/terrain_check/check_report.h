@@ -16,9 +16,12 @@ namespace tessaret {
 inline constexpr int kCheckMapSide = 1024;
 int CheckMapScale(int n0);
 
+// The words of the rows that are counted but not judged.
+inline constexpr const char* kNotJudged = "left by the repair rules; -flatwater levels them";
+
 // The summary table: one row per check with posts tested, posts failing and
 // the worst case (level, post, map position, what was found), then a
-// verdict line.
+// verdict line that names the rows judged.
 std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks& marks,
                                       const std::vector<CheckResult>& results);
 // The details: every check's notes, its worst case and the first failing
@@ -26,10 +29,12 @@ std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks&
 std::string DetailsText(const TheaterView& view, const CheckMarks& marks, const std::vector<CheckResult>& results,
                         const std::vector<std::string>& summary);
 // The map: level-0 elevations in the viewer's colours, the failing posts
-// of each check group in the group's colour.
+// of each row in the row's colour, and below it a legend of the rows.
 void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, const CheckMarks& marks,
-                   const Palette& palette);
-// The colour of check group 1 … 4 on the map.
-Rgb CheckGroupColour(int group);
+                   const Palette& palette, const std::vector<CheckResult>& results);
+// The colour of a row (kRowLevels … kRowRamps) on the map.
+Rgb CheckRowColour(int row);
+// The height in pixels of the legend below the map.
+inline constexpr int kCheckLegendHeight = 52;
 
 }  // namespace tessaret

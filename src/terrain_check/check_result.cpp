@@ -5,13 +5,13 @@
 
 namespace tessaret {
 
-void CheckMarks::mark(int group, int level, int x, int y) {
+void CheckMarks::mark(int checkRow, int level, int x, int y) {
   if (bits_.empty()) return;
   // A post of level k stands for 2^k x 2^k level-0 posts, from (x, y) << k
   // towards the north and east.
   const int side = std::max(1, (1 << level) / scale_);
   const auto [col, row] = pixelOf(level, x, y);
-  const uint8_t bit = uint8_t(1u << (group - 1));
+  const uint8_t bit = uint8_t(1u << (checkRow - 1));
   for (int c = col; c < col + side && c < bits_.width(); ++c)
     for (int r = std::max(0, row - side + 1); r <= row && r < bits_.height(); ++r)
       std::atomic_ref<uint8_t>(bits_[c][r]).fetch_or(bit, std::memory_order_relaxed);

@@ -20,7 +20,13 @@ struct CheckPost {
   std::string what;  // one short clause: "band code 181, elevation 120 gives 180"
 };
 
-// Failing posts as a picture of the theater: one bit per check group,
+// The rows of the check, in the order of the table: each has a bit of the
+// map and a colour of its own.
+enum CheckRow : int { kRowLevels = 1, kRowBands, kRowNormals, kRowSea, kRowLakes, kRowAboveLand, kRowFootprints,
+                      kRowRamps };
+inline constexpr int kCheckRows = 8;
+
+// Failing posts as a picture of the theater: one bit per check row,
 // `scale` level-0 posts to a pixel side.
 class CheckMarks {
  public:
@@ -28,7 +34,7 @@ class CheckMarks {
   CheckMarks(int n0, int scale) : n0_(n0), scale_(scale), bits_(n0 / scale, n0 / scale) {}
   // Marks the posts that post (x, y) of level `level` stands for; may be
   // called from several threads at once.
-  void mark(int group, int level, int x, int y);
+  void mark(int checkRow, int level, int x, int y);
   int n0() const { return n0_; }
   int scale() const { return scale_; }
   const Grid<uint8_t>& bits() const { return bits_; }
@@ -45,7 +51,7 @@ class CheckResult {
   static constexpr std::size_t kKeptFailures = 200;  // listed in the details
 
   CheckResult() = default;
-  CheckResult(std::string id, std::string title, int group) : id_(std::move(id)), title_(std::move(title)), group_(group) {}
+  CheckResult(std::string id, std::string title, int row) : id_(std::move(id)), title_(std::move(title)), row_(row) {}
 
   void tested(int64_t count = 1) { tested_ += count; }
   // A failing post; `score` orders failures (the largest is the worst).
@@ -59,7 +65,7 @@ class CheckResult {
 
   const std::string& id() const { return id_; }
   const std::string& title() const { return title_; }
-  int group() const { return group_; }
+  int row() const { return row_; }
   int64_t testedCount() const { return tested_; }
   int64_t failingCount() const { return failing_; }
   const std::optional<CheckPost>& worst() const { return worst_; }
@@ -68,10 +74,15 @@ class CheckResult {
   const std::string& notRunReason() const { return notRun_; }
   bool ran() const { return notRun_.empty(); }
   bool holds() const { return ran() && failing_ == 0; }
+  // Whether the row's outcome counts for the verdict; a row that is not
+  // judged is still counted, listed and marked.
+  void judge(bool judged) { judged_ = judged; }
+  bool judged() const { return judged_; }
 
  private:
   std::string id_, title_;
-  int group_ = 1;
+  int row_ = 1;
+  bool judged_ = true;
   int64_t tested_ = 0, failing_ = 0;
   std::optional<CheckPost> worst_;
   int64_t worstScore_ = 0;

@@ -10,8 +10,6 @@ namespace tessaret {
 
 namespace {
 
-constexpr int kGroup = 1;
-
 // Written posts of level `coarse` that differ from the written posts of
 // level `fine` at the same place; -1 when they share no such post.
 int64_t Disagreements(const TheaterView& view, int fine, int coarse) {
@@ -58,27 +56,27 @@ struct FirstSegment {
 }  // namespace
 
 CheckResult CheckLevelsAgree(const TheaterView& view, CheckMarks& marks, int threads) {
-  CheckResult result("1", "Levels agree", kGroup);
+  CheckResult result("1", "Levels agree", kRowLevels);
   bool anyFailure = false;
   for (int k = 1; k < kLevelCount; ++k) {
     const LevelView& v = view.levels[k];
     const KnownGrid& above = view.known[k - 1];
     const int slices = WorkerThreads(threads, v.n, 64);
-    std::vector<CheckResult> parts(slices, CheckResult("1", "", kGroup));
+    std::vector<CheckResult> parts(slices, CheckResult("1", "", kRowLevels));
     std::vector<FirstSegment> firsts(slices);
     ForEachTask(slices, slices, [&](long long p) {
       const int x0 = int(v.n * p / slices), x1 = int(v.n * (p + 1) / slices);
       for (int x = x0; x < x1; ++x)
         for (int y = 0; y < v.n; ++y) {
-          if (v.state[x][y] != PostState::Written || !above.known[2 * x][2 * y]) continue;
+          if (v.state[x][y] != PostState::Written || !above.known(2 * x, 2 * y)) continue;
           parts[p].tested();
-          const int found = v.elevation[x][y], expected = above.value[2 * x][2 * y];
+          const int found = v.elevation[x][y], expected = above.value(2 * x, 2 * y);
           if (found == expected) continue;
           parts[p].fail({k, x, y, found, expected,
                          "elevation " + IntToStr(found) + ", " + LevelName(k - 1) + " post " + IntToStr(2 * x) + "," +
                              IntToStr(2 * y) + " gives " + IntToStr(expected)},
                         std::abs(found - expected));
-          marks.mark(kGroup, k, x, y);
+          marks.mark(kRowLevels, k, x, y);
           const int row = v.n - 1 - y;
           const int64_t entry = int64_t(row / kSegmentSide) * v.segments + x / kSegmentSide;
           const int64_t order = entry * kSegmentPosts + (row % kSegmentSide) * kSegmentSide + x % kSegmentSide;

@@ -13,9 +13,17 @@
 
 namespace tessaret {
 
+WaterPostBits::WaterPostBits(const WaterMap& map) : n_(map.n0), bits_(std::size_t(map.n0) * std::size_t(map.n0)) {
+  // A column is a whole number of 64-bit words (n0 is a multiple of 512),
+  // so threads that take whole columns share no word.
+  ForSlices(n_, WorkerThreads(0, n_, 256), [&](long long x0, long long x1) {
+    for (int x = int(x0); x < x1; ++x)
+      for (int y = 0; y < n_; ++y) bits_[std::size_t(x) * n_ + y] = map.posts[x][y] != WaterPost::Land;
+  });
+}
+
 namespace {
 
-constexpr int kGroup = 4;
 constexpr int32_t kUntouched = -1;
 
 enum class WriteKind : uint8_t { Level, Ramp, RegionLevel, Sea };
@@ -31,16 +39,39 @@ struct Write {
   const char* pass = "";
 };
 
+// Which write was the last at each post, as the write's number + 1 (0:
+// none), in 16 bits a post when the passes can make no more writes than
+// that holds, else in 32.
+class LastWrites {
+ public:
+  LastWrites(int n, uint64_t mostWrites) {
+    if (mostWrites < UINT16_MAX) Clear(narrow_, n);
+    else Clear(wide_, n);
+  }
+  void set(int x, int y, int32_t w) {
+    if (narrow_.width()) narrow_[x][y] = uint16_t(w + 1);
+    else wide_[x][y] = uint32_t(w + 1);
+  }
+  int32_t at(int x, int y) const { return int32_t(narrow_.width() ? narrow_[x][y] : wide_[x][y]) - 1; }
+
+ private:
+  template <class T>
+  static void Clear(ViewGrid<T>& g, int n) {
+    g.allocate(n);
+    ForSlices(n, 0, [&](long long x0, long long x1) { std::fill(g[x0], g[x0] + (x1 - x0) * n, T(0)); });
+  }
+  ViewGrid<uint16_t> narrow_;
+  ViewGrid<uint32_t> wide_;
+};
+
 class PassReplay {
  public:
-  PassReplay(const ObjectiveClassData& classes, int n) : classes_(classes), n_(n) {
-    last_.allocate(n);
-    ForSlices(n, 0, [&](long long x0, long long x1) {
-      std::fill(last_[x0], last_[x0] + (x1 - x0) * n, kUntouched);
-    });
-  }
+  // `mostWrites`: as many writes as the passes can make at most.
+  PassReplay(const ObjectiveClassData& classes, int n, uint64_t mostWrites)
+      : classes_(classes), n_(n), last_(n, mostWrites) {}
 
-  const ViewGrid<int32_t>& last() const { return last_; }
+  // The write that was the last at post (x, y), or kUntouched.
+  int32_t last(int x, int y) const { return last_.at(x, y); }
   const std::vector<Write>& writes() const { return writes_; }
 
   // SettleObjective: the footprint levelled where strictly inside the grid,
@@ -56,7 +87,7 @@ class PassReplay {
     const int ramp = add({WriteKind::Ramp, r, classField, f, airbase, pass});
     for (int x = f.xStart - 3; x <= f.xEnd + 3; ++x)
       for (int y = f.yStart - 3; y <= f.yEnd + 3; ++y)
-        if (x < f.xStart || x > f.xEnd || y < f.yStart || y > f.yEnd) last_[x][y] = ramp;
+        if (x < f.xStart || x > f.xEnd || y < f.yStart || y > f.yEnd) last_.set(x, y, ramp);
   }
   // SettleRegion: the inner footprint of each objective.
   void settleRegion(const std::vector<ObjectiveRecord>& region) {
@@ -69,7 +100,7 @@ class PassReplay {
   }
   void sea(int x, int y) {
     if (seaWrite_ < 0) seaWrite_ = add({WriteKind::Sea, {}, 0, {}, false, "second repair pass"});
-    last_[x][y] = seaWrite_;
+    last_.set(x, y, seaWrite_);
   }
 
  private:
@@ -79,12 +110,12 @@ class PassReplay {
   }
   void paint(int x0, int x1, int y0, int y1, int lo, int32_t w) {
     for (int x = std::max(x0, lo); x <= std::min(x1, n_ - 1); ++x)
-      for (int y = std::max(y0, lo); y <= std::min(y1, n_ - 1); ++y) last_[x][y] = w;
+      for (int y = std::max(y0, lo); y <= std::min(y1, n_ - 1); ++y) last_.set(x, y, w);
   }
 
   const ObjectiveClassData& classes_;
   int n_;
-  ViewGrid<int32_t> last_;
+  LastWrites last_;
   std::vector<Write> writes_;
   int seaWrite_ = -1;
 };
@@ -164,11 +195,20 @@ std::string Describe(const Write& w) {
          IntToStr(w.objective.y) + " km (class field " + IntToStr(w.classField) + ", " + w.pass + ")";
 }
 
-// Every footprint holds one elevation where its levelling was the last write.
-void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckResult& result, CheckMarks& marks) {
+// Posts that -flatwater gives back to the water are no part of a footprint
+// or ramp; `water` is null when the water was not levelled.
+bool IsWater(const WaterPostBits* water, int x, int y) { return water && (*water)(x, y); }
+
+// Whether level-0 post (x, y) shows the Apply's values for its own place
+// (not the records of a later offset entry, nor a flat segment left alone).
+bool OwnValues(const TheaterView& view, int x, int y) { return view.levels[0].state[x][y] == PostState::Written; }
+
+// Every footprint holds one elevation on land where its levelling was the
+// last write.
+void CheckFootprints(const TheaterView& view, const PassReplay& replay, const WaterPostBits* water, CheckResult& result,
+                     CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  const ViewGrid<int32_t>& last = replay.last();
   int64_t footprints = 0;
   std::vector<std::pair<int, int>> posts;
   for (std::size_t w = 0; w < replay.writes().size(); ++w) {
@@ -180,7 +220,7 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckRes
     posts.clear();
     for (int x = std::max(f.xStart + inset, 1); x <= std::min(f.xEnd - inset, view.n0 - 1); ++x)
       for (int y = std::max(f.yStart + inset, 1); y <= std::min(f.yEnd - inset, view.n0 - 1); ++y)
-        if (last[x][y] == int32_t(w)) posts.push_back({x, y});
+        if (replay.last(x, y) == int32_t(w) && !IsWater(water, x, y) && OwnValues(view, x, y)) posts.push_back({x, y});
     if (posts.empty()) continue;
     ++footprints;
     std::map<int, int64_t> counts;
@@ -196,7 +236,7 @@ void CheckFootprints(const TheaterView& view, const PassReplay& replay, CheckRes
                    "footprint post at " + IntToStr(e) + " ft, the rest of the footprint of the " +
                        Describe(write) + " at " + IntToStr(level) + " ft"},
                   std::abs(e - level));
-      marks.mark(kGroup, 0, x, y);
+      marks.mark(kRowFootprints, 0, x, y);
     }
   }
   result.note(IntToStr(footprints) + " footprints tested where their levelling was the last write");
@@ -215,10 +255,10 @@ int RuleRampValue(int16_t edge, int16_t outer, int e) {
 // Ramps of airbases: along each line from the footprint's edge post over
 // the three ramp posts to the post four steps out, no step may be steeper
 // than the steepest step of the rule's own line between the same two ends.
-void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckResult& result, CheckMarks& marks) {
+void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const WaterPostBits* water, CheckResult& result,
+                       CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  const ViewGrid<int32_t>& last = replay.last();
   int64_t lines = 0;
   const auto& writes = replay.writes();
   for (std::size_t w = 0; w < writes.size(); ++w) {
@@ -229,9 +269,12 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
     auto line = [&](int ex, int ey, int dx, int dy) {
       int px[5], py[5];
       for (int e = 0; e < 5; ++e) px[e] = ex + e * dx, py[e] = ey + e * dy;
-      if (last[px[0]][py[0]] != level || last[px[4]][py[4]] > level) return;
+      if (replay.last(px[0], py[0]) != level || replay.last(px[4], py[4]) > level) return;
       for (int e = 0; e < 5; ++e)
-        if (e >= 1 && e <= 3 && last[px[e]][py[e]] != int32_t(w)) return;
+        // A ramp that meets the shore, or posts that show another place.
+        if (IsWater(water, px[e], py[e]) || !OwnValues(view, px[e], py[e])) return;
+      for (int e = 0; e < 5; ++e)
+        if (e >= 1 && e <= 3 && replay.last(px[e], py[e]) != int32_t(w)) return;
       const int16_t edge = g[px[0]][py[0]], outer = g[px[4]][py[4]];
       int rule[5] = {edge, RuleRampValue(edge, outer, 1), RuleRampValue(edge, outer, 2), RuleRampValue(edge, outer, 3), outer};
       int limit = 0;
@@ -246,7 +289,7 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
                      "ramp step of " + IntToStr(step) + " ft where the rule gives at most " + IntToStr(limit) +
                          " ft, around the " + Describe(ramp)},
                     step - limit);
-        marks.mark(kGroup, 0, px[at], py[at]);
+        marks.mark(kRowRamps, 0, px[at], py[at]);
         break;
       }
     };
@@ -265,12 +308,16 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, CheckR
 }  // namespace
 
 ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, CheckMarks& marks) {
-  ObjectiveChecks out{{"4a", "Objective footprints flat", kGroup}, {"4b", "Airbase ramps", kGroup}};
-  PassReplay replay(inputs.classes, view.n0);
+                                const std::vector<std::string>& textureList, bool seaRepair, const WaterPostBits* water,
+                                CheckMarks& marks) {
+  ObjectiveChecks out{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
+  // Each region record is settled by at most two passes, one of them with
+  // ramps; each location record by one; the sea pass is one write more.
+  const uint64_t records = inputs.locations.size() / kObjectiveRecordSize, regionRecords = inputs.regions.size() / kObjectiveRecordSize;
+  PassReplay replay(inputs.classes, view.n0, 2 * records + 3 * regionRecords + 2);
   ReplayPasses(replay, inputs, view, textureList, seaRepair);
-  CheckFootprints(view, replay, out.footprints, marks);
-  CheckAirbaseRamps(view, replay, out.ramps, marks);
+  CheckFootprints(view, replay, water, out.footprints, marks);
+  CheckAirbaseRamps(view, replay, water, out.ramps, marks);
   return out;
 }
 

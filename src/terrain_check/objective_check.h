@@ -11,10 +11,23 @@
 
 #include "core/paths.h"
 #include "integration/objective_data.h"
+#include "integration/water_map.h"
 #include "terrain_check/check_result.h"
 #include "terrain_check/theater_view.h"
 
 namespace tessaret {
+
+// The water posts of a map, one bit a post: what the objective check needs
+// of it, held while the map itself is given back.
+class WaterPostBits {
+ public:
+  explicit WaterPostBits(const WaterMap& map);
+  bool operator()(int x, int y) const { return bits_[std::size_t(x) * n_ + y]; }
+
+ private:
+  int n_;
+  std::vector<bool> bits_;
+};
 
 struct ObjectiveChecks {
   CheckResult footprints, ramps;
@@ -28,9 +41,12 @@ struct ObjectiveInputs {
 
 // `seaRepair`: the run repaired by tile types (-texfix), whose second pass
 // lays the sea again between the region passes and the airbase passes.
+// `water`: where -flatwater laid the water; its posts are then no part of a
+// footprint or ramp (null: the water was not levelled).
 // FileError for an objective file that the passes could not read either (an
 // empty location file, a record cut short).
 ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, CheckMarks& marks);
+                                const std::vector<std::string>& textureList, bool seaRepair,
+                                const WaterPostBits* water, CheckMarks& marks);
 
 }  // namespace tessaret

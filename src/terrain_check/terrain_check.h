@@ -18,6 +18,9 @@ namespace tessaret {
 struct TerrainCheckOptions {
   bool skipFlatSegments = false;  // the theater was written with -ignoresharedsegments
   bool texFix = false;            // the theater was written with -texfix
+  // Judge the water and objective rows (3a to 4b) as -flatwater lays the
+  // water, whatever the theater's last Apply recorded.
+  bool flatWater = false;
   std::filesystem::path reportDir;  // where the details and the map go; empty: the installer folder
   int threads = 0;                // 0: every core
 };
@@ -29,6 +32,7 @@ struct TerrainCheckReport {
   std::vector<CheckResult> results;  // 1, 2a, 2b, 3a, 3b, 3c, 4a, 4b
   std::vector<std::string> summary;  // the table, as printed
   std::filesystem::path detailsPath, mapPath;
+  // Whether every judged row holds.
   bool holds() const;
 };
 
@@ -39,8 +43,12 @@ class TerrainCheckFailed : public std::runtime_error {
   TerrainCheckFailed() : std::runtime_error("the terrain check found faults") {}
 };
 
-// Runs every check and writes the details and the map. FileError when the
-// theater's files cannot be read as level and offset files at all.
+// Runs every check and writes the details and the map. The switches of the
+// theater's last Apply ("tessaret-apply.ini" in its terrain folder) count as
+// given. Rows 1, 2a and 2b are always judged; 3a to 4b when the water was
+// levelled (-flatwater recorded or given), else they are counted and listed
+// only. FileError when the theater's files cannot be read as level and
+// offset files at all.
 TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions& options, Feedback& fb);
 
 }  // namespace tessaret

@@ -1,8 +1,15 @@
 #include "terrain_check/theater_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -54,6 +61,37 @@ std::vector<uint8_t> LastNamers(const std::vector<uint32_t>& offsets, uint64_t r
   return last;
 }
 
+// A level file read a segment at a time, so that no more of it is held in
+// memory than the segments being read.
+class SegmentReader {
+ public:
+  SegmentReader(const fs::path& path, const std::string& shown) : shown_(shown) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError("open", shown, std::strerror(errno));
+    file_ = HeldFile(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw FileError("open", shown, std::strerror(errno));
+    size_ = uint64_t(st.st_size);
+  }
+  uint64_t size() const { return size_; }
+  // The segment at `offset` (inside the file) into `out`.
+  void read(uint32_t offset, uint8_t* out) const {
+    std::size_t got = 0;
+    while (got < std::size_t(kSegmentBytes)) {
+      const ssize_t r = ::pread(file_.fd(), out + got, kSegmentBytes - got, off_t(offset) + off_t(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0)
+        throw FileError("read", shown_, r < 0 ? std::strerror(errno) : "the file ended inside the segment at byte " + IntToStr(offset));
+      got += std::size_t(r);
+    }
+  }
+
+ private:
+  std::string shown_;
+  HeldFile file_;
+  uint64_t size_ = 0;
+};
+
 // Reads one level; `textures` (level 2) gets each entry's texture ids at
 // its position, as the Apply reads them.
 void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int threads, TTextureGrid* textures) {
@@ -71,22 +109,22 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
                         " of a theater of " + IntToStr(n0) + " posts has " + IntToStr(v.segments) + " x " +
                         IntToStr(v.segments) + " segments (" + IntToStr(int64_t(entries * kOffsetEntrySize)) +
                         " bytes); the theater is partly written or mixed");
-  const MappedFile level = MappedFile::Open(paths.native(l));
-  const std::span<const uint8_t> bytes = level.bytes();
+  const SegmentReader level(paths.native(l), v.levelPath);
+  const uint64_t levelSize = level.size();
   std::vector<uint32_t> offsets(entries);
   for (uint64_t i = 0; i < entries; ++i) {
     const uint32_t u = GetU32(&offsetBytes[kOffsetEntrySize * i]);
-    if (uint64_t(u) + kSegmentBytes > bytes.size())
+    if (uint64_t(u) + kSegmentBytes > levelSize)
       throw FileError("read", v.offsetPath,
                       "entry " + IntToStr(int64_t(i)) + " names a segment at byte " + IntToStr(u) +
-                          ", past the end of " + v.levelPath + " (" + IntToStr(int64_t(bytes.size())) + " bytes)");
+                          ", past the end of " + v.levelPath + " (" + IntToStr(int64_t(levelSize)) + " bytes)");
     if (u % kPostRecordSize != 0)
       throw FileError("read", v.offsetPath,
                       "entry " + IntToStr(int64_t(i)) + " names byte " + IntToStr(u) + ", which is not the start of a 9-byte record");
     offsets[i] = u;
   }
   std::vector<uint32_t> owner;  // per record, only for overlapping segments
-  const std::vector<uint8_t> last = LastNamers(offsets, bytes.size() / kPostRecordSize, owner);
+  const std::vector<uint8_t> last = LastNamers(offsets, levelSize / kPostRecordSize, owner);
 
   v.elevation.allocate(v.n);
   v.band.allocate(v.n);
@@ -97,13 +135,17 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
   std::atomic<int64_t> shared{0}, leftAlone{0};
   // One segment column a task, so that each thread fills columns of its own.
   ForEachTask(v.segments, threads, [&](long long s) {
+    std::array<uint8_t, kSegmentBytes> buffer;
     for (int w = 0; w < v.segments; ++w) {
       const uint32_t i = uint32_t(w * v.segments + s);
-      const uint8_t* segment = bytes.data() + offsets[i];
+      level.read(offsets[i], buffer.data());
+      const uint8_t* segment = buffer.data();
       const bool flat = skipFlat && IsFlatSegment(segment + kElevationField);
       bool isShared = false;
-      for (int t = 0; t < kSegmentSide; ++t)
-        for (int o = 0; o < kSegmentSide; ++o) {
+      // Down each column of the segment, so that the grids are written in
+      // the order they are laid out.
+      for (int o = 0; o < kSegmentSide; ++o)
+        for (int t = 0; t < kSegmentSide; ++t) {
           const int j = kSegmentSide * t + o;
           const int x = kSegmentSide * int(s) + o, y = v.n - 1 - (kSegmentSide * w + t);
           const uint8_t* record = segment + kPostRecordSize * j;
@@ -124,38 +166,17 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
   v.leftAloneSegments = leftAlone;
 }
 
-void BuildKnown(TheaterView& view, int k, int threads) {
-  const LevelView& v = view.levels[k];
-  KnownGrid& g = view.known[k];
-  g.value.allocate(v.n);
-  g.known.allocate(v.n);
-  ForSlices(v.n, threads, [&](long long x0, long long x1) {
-    for (int x = int(x0); x < x1; ++x)
-      for (int y = 0; y < v.n; ++y) {
-        if (v.state[x][y] == PostState::Written) {
-          g.value[x][y] = v.elevation[x][y];
-          g.known[x][y] = 1;
-        } else if (k > 0 && view.known[k - 1].known[2 * x][2 * y]) {
-          g.value[x][y] = view.known[k - 1].value[2 * x][2 * y];
-          g.known[x][y] = 1;
-        } else {
-          g.value[x][y] = 0;
-          g.known[x][y] = 0;
-        }
-      }
-  });
-}
-
 }  // namespace
 
-TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads) {
+TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads,
+                            const std::function<void(TheaterView&, int)>& afterLevel) {
   TheaterView view;
   const std::string o0 = paths.TerrainDir + "THEATER.O0";
   view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0)), paths.shown(o0));
   for (int k = 0; k < kLevelCount; ++k) {
     view.levels[k].level = k;
     ReadLevel(view.levels[k], paths, view.n0, skipFlatSegments, threads, k == 2 ? &view.textures : nullptr);
-    BuildKnown(view, k, threads);
+    if (afterLevel) afterLevel(view, k);
   }
   return view;
 }

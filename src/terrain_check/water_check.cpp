@@ -2,173 +2,159 @@
 
 #include <cstdlib>
 #include <map>
+#include <numeric>
 
 #include "core/numbers.h"
 #include "core/parallel.h"
-#include "integration/terrain_repair.h"
 #include "terrain_files/texture_list.h"
 
 namespace tessaret {
 
 namespace {
 
-constexpr int kGroup = 3;
-enum Water : uint8_t { kLand = 0, kSea = 1, kLake = 2 };
-
-// What the Apply makes of each tile: sea (the all-zero pattern), lake, or
-// neither. Unknown ids are neither; they are counted in a note.
-enum class TileKind : uint8_t { Other, Sea, Lake };
-
-Grid<TileKind> TileKinds(const TTextureGrid& textures, const std::vector<std::string>& list, int64_t& badIds) {
-  std::vector<TileKind> byId(list.size(), TileKind::Other);
-  for (std::size_t id = 0; id < list.size(); ++id) {
-    const TextureLookup t = LookupTexture(list, uint32_t(id));
-    if (t.status != TextureStatus::Found) continue;
-    const RepairPattern* pattern = FindRepairPattern(TileCode(t.entry));
-    if (pattern && pattern->rows.find_first_not_of("0 .") == std::string_view::npos) byId[id] = TileKind::Sea;
-    else if (TerrainTypeWord(t.entry) == "HLAKE") byId[id] = TileKind::Lake;
-  }
-  Grid<TileKind> kinds(textures.width(), textures.height());
-  for (int a = 0; a < textures.width(); ++a)
-    for (int b = 0; b < textures.height(); ++b) {
-      const uint32_t id = textures[a][b];
-      if (id < byId.size()) kinds[a][b] = byId[id];
-      else ++badIds;
-    }
-  return kinds;
-}
-
-// Visits the posts of the sea pattern of the block of tile (a, b) that lie
-// in the grid: the 4 x 5 posts from (x0, y0) but the last of the fifth row.
-template <class Visit>
-void ForSeaPosts(int a, int b, int n0, Visit visit) {
-  const PostBlock k = RepairBlock(a, b);
-  for (int y = k.y0; y <= k.y3 + 1; ++y)
-    for (int x = k.x0; x <= k.x3; ++x) {
-      if (y == k.y3 + 1 && x == k.x3) continue;
-      if (x < n0 && y < n0) visit(x, y);
-    }
-}
-
-template <class Visit>
-void ForBlockPosts(int a, int b, int n0, Visit visit) {
-  const PostBlock k = RepairBlock(a, b);
-  for (int x = k.x0; x <= k.x3 && x < n0; ++x)
-    for (int y = k.y0; y <= k.y3 && y < n0; ++y) visit(x, y);
-}
-
 CheckPost Post(int x, int y, int found, int expected, std::string what) { return {0, x, y, found, expected, std::move(what)}; }
 
-void CheckSea(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t>& water, CheckResult& result,
+// Whether level-0 post (x, y) shows the Apply's values for its own place:
+// records that a later offset entry names again hold that entry's values,
+// and flat segments left alone hold the old ones.
+bool OwnValues(const TheaterView& view, int x, int y) { return view.levels[0].state[x][y] == PostState::Written; }
+
+// The note of the posts of a row passed over so.
+void NoteOtherValues(CheckResult& result, int64_t posts) {
+  if (posts)
+    result.note(IntToStr(posts) + " posts show the values of another place (records named again by a later offset "
+                "entry, or a flat segment left alone); not tested");
+}
+
+// The sea tile whose pattern holds post (x, y): the tile of its block, or,
+// for the fifth row of a pattern, the tile above.
+std::pair<int, int> SeaTileOf(const WaterMap& map, int x, int y) {
+  const int a = (x - 1) / 4, b = y / 4;
+  if (map.tiles.inside(a, b) && map.tiles[a][b] == WaterTile::Sea) return {a, b};
+  return {a, b - 1};
+}
+
+// The tile as the details name it, with why the repair leaves it as it is
+// where it does: border tiles are never repaired, and the second pass lays
+// the sea again only for two of the sea codes, after the ramps of the first.
+std::string DescribeSeaTile(const WaterMap& map, const std::vector<std::string>& list, const TTextureGrid& textures,
+                            int a, int b) {
+  std::string out = "tile " + IntToStr(a) + "," + IntToStr(b);
+  if (!textures.inside(a, b)) return out;
+  const TextureLookup t = LookupTexture(list, textures[a][b]);
+  const std::string code = t.status == TextureStatus::Found ? std::string(TileCode(t.entry)) : "";
+  if (!code.empty()) out += " (" + code + ")";
+  if (a == 0 || b == 0 || a == map.tiles.width() - 1 || b == map.tiles.height() - 1)
+    out += " on the border of the texture grid, outside the repair";
+  else if (!code.empty() && code != "HCOST00F" && code != "HCOST73F")
+    out += ", which no repair pass lays again after its neighbours' ramps";
+  return out;
+}
+
+void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<std::string>& list, CheckResult& result,
               CheckMarks& marks, int threads) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  // Tiles of different a have posts of different x: one slice of a a thread.
-  const int slices = WorkerThreads(threads, kinds.width(), 16);
-  std::vector<CheckResult> parts(slices, CheckResult("3a", "", kGroup));
+  const int n = view.n0, slices = WorkerThreads(threads, n, 64);
+  std::vector<CheckResult> parts(slices, CheckResult("3a", "", kRowSea));
+  std::vector<int64_t> other(slices, 0);
   ForEachTask(slices, slices, [&](long long p) {
-    for (int a = int(kinds.width() * p / slices); a < kinds.width() * (p + 1) / slices; ++a)
-      for (int b = 0; b < kinds.height(); ++b) {
-        if (kinds[a][b] != TileKind::Sea) continue;
-        ForSeaPosts(a, b, view.n0, [&](int x, int y) {
-          water[x][y] = kSea;
-          parts[p].tested();
-          const int e = g[x][y];
-          if (e == 0) return;
-          parts[p].fail(Post(x, y, e, 0, "sea post at " + IntToStr(e) + " ft, tile " + IntToStr(a) + "," + IntToStr(b)),
-                        std::abs(e));
-          marks.mark(kGroup, 0, x, y);
-        });
+    for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
+      for (int y = 0; y < n; ++y) {
+        if (map.posts[x][y] != WaterPost::Sea) continue;
+        if (!OwnValues(view, x, y)) {
+          ++other[p];
+          continue;
+        }
+        parts[p].tested();
+        const int e = g[x][y];
+        if (e == 0) continue;
+        const auto [a, b] = SeaTileOf(map, x, y);
+        parts[p].fail(Post(x, y, e, 0, "sea post at " + IntToStr(e) + " ft, " + DescribeSeaTile(map, list, view.textures, a, b)),
+                      std::abs(e));
+        marks.mark(kRowSea, 0, x, y);
       }
   });
   for (const CheckResult& p : parts) result.merge(p);
+  NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
 }
 
-void CheckLakes(const TheaterView& view, const Grid<TileKind>& kinds, Grid<uint8_t>& water, CheckResult& result,
-                CheckMarks& marks) {
+// One lake: its water posts against their most common elevation (the
+// lowest of equals). Returns the posts passed over as showing another place.
+int64_t CheckLake(const TheaterView& view, const Lake& lake, CheckResult& result, CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  const int n2 = kinds.width();
-  Grid<int32_t> area(n2, n2, -1);
-  auto isLake = [&](int a, int b) { return kinds.inside(a, b) && kinds[a][b] == TileKind::Lake; };
-  int areas = 0;
-  int64_t posts = 0;
-  std::vector<std::pair<int, int>> stack, tiles;
-  for (int a0 = 0; a0 < n2; ++a0)
-    for (int b0 = 0; b0 < n2; ++b0) {
-      if (!isLake(a0, b0) || area[a0][b0] >= 0) continue;
-      // One lake: the lake tiles reached side to side from (a0, b0).
-      tiles.clear();
-      stack.assign(1, {a0, b0});
-      area[a0][b0] = areas;
-      while (!stack.empty()) {
-        const auto [a, b] = stack.back();
-        stack.pop_back();
-        tiles.push_back({a, b});
-        for (auto [da, db] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-          if (isLake(a + da, b + db) && area[a + da][b + db] < 0) {
-            area[a + da][b + db] = areas;
-            stack.push_back({a + da, b + db});
-          }
+  int64_t other = 0;
+  std::vector<std::pair<int, int>> open;
+  std::map<int, int64_t> counts;
+  for (auto [a, b] : lake.waterTiles)
+    ForRepairBlockPosts(a, b, view.n0, [&](int x, int y) {
+      if (!OwnValues(view, x, y)) {
+        ++other;
+        return;
       }
-      ++areas;
-      // Its water posts and their most common elevation (the lowest of equals).
-      std::vector<std::pair<int, int>> open;
-      std::map<int, int64_t> counts;
-      for (auto [a, b] : tiles) {
-        if (!(isLake(a + 1, b) && isLake(a - 1, b) && isLake(a, b + 1) && isLake(a, b - 1))) continue;
-        ForBlockPosts(a, b, view.n0, [&](int x, int y) {
-          water[x][y] = kLake;
-            open.push_back({x, y});
-          ++counts[g[x][y]];
-        });
-      }
-      if (open.empty()) continue;
-      posts += int64_t(open.size());
-      int level = counts.begin()->first;
-      for (auto [e, c] : counts)
-        if (c > counts[level]) level = e;
-      result.tested(int64_t(open.size()));
-      for (auto [x, y] : open) {
-        const int e = g[x][y];
-        if (e == level) continue;
-        result.fail(Post(x, y, e, level,
-                         "lake post at " + IntToStr(e) + " ft, the lake's water (" + IntToStr(int64_t(tiles.size())) +
-                             " tiles from tile " + IntToStr(a0) + "," + IntToStr(b0) + ") lies at " + IntToStr(level) + " ft"),
-                    std::abs(e - level));
-        marks.mark(kGroup, 0, x, y);
-      }
-    }
-  result.note(IntToStr(areas) + " lakes; " + IntToStr(posts) + " posts under lake tiles with lake on all four sides");
+      open.push_back({x, y});
+      ++counts[g[x][y]];
+    });
+  if (open.empty()) return other;
+  int level = counts.begin()->first;
+  for (auto [e, c] : counts)
+    if (c > counts[level]) level = e;
+  result.tested(int64_t(open.size()));
+  for (auto [x, y] : open) {
+    const int e = g[x][y];
+    if (e == level) continue;
+    result.fail(Post(x, y, e, level,
+                     "lake post at " + IntToStr(e) + " ft, the lake's water (" + IntToStr(lake.tiles) +
+                         " tiles from tile " + IntToStr(lake.a0) + "," + IntToStr(lake.b0) + ") lies at " +
+                         IntToStr(level) + " ft"),
+                std::abs(e - level));
+    marks.mark(kRowLakes, 0, x, y);
+  }
+  return other;
 }
 
-void CheckAboveLand(const TheaterView& view, const Grid<uint8_t>& water, CheckResult& result, CheckMarks& marks,
+// The lakes side by side, their results joined in lake order.
+void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks) {
+  const long long lakes = (long long)map.lakes.size();
+  std::vector<CheckResult> parts(std::size_t(lakes), CheckResult("3b", "", kRowLakes));
+  std::vector<int64_t> other(std::size_t(lakes), 0);
+  ForEachTask(lakes, WorkerThreads(0, lakes, 1), [&](long long i) {
+    other[std::size_t(i)] = CheckLake(view, map.lakes[std::size_t(i)], parts[std::size_t(i)], marks);
+  });
+  for (const CheckResult& p : parts) result.merge(p);
+  result.note(IntToStr(lakes) + " lakes; " + IntToStr(result.testedCount()) +
+              " posts under lake tiles with lake on all four sides");
+  NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
+}
+
+void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks,
                     int threads) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const int n = view.n0, slices = WorkerThreads(threads, n, 64);
-  std::vector<CheckResult> parts(slices, CheckResult("3c", "", kGroup));
+  std::vector<CheckResult> parts(slices, CheckResult("3c", "", kRowAboveLand));
   ForEachTask(slices, slices, [&](long long p) {
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
-        if (water[x][y] == kLand) continue;
+        const WaterPost w = map.posts[x][y];
+        if (w == WaterPost::Land || !OwnValues(view, x, y)) continue;
         const int e = g[x][y];
         bool besideLand = false;
         int lowest = e;
-        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-          const int px = x + dx, py = y + dy;
-          if (!water.inside(px, py) || water[px][py] != kLand) continue;
+        ForSideNeighbours(x, y, n, [&](int px, int py) {
+          if (map.posts[px][py] != WaterPost::Land || !OwnValues(view, px, py)) return;
           besideLand = true;
           lowest = std::min<int>(lowest, g[px][py]);
-        }
+        });
         if (!besideLand) continue;
         parts[p].tested();
         if (lowest >= e) continue;
         parts[p].fail(Post(x, y, e, lowest,
-                           std::string(water[x][y] == kSea ? "sea" : "lake") + " post at " + IntToStr(e) +
+                           std::string(w == WaterPost::Sea ? "sea" : "lake") + " post at " + IntToStr(e) +
                                " ft beside land at " + IntToStr(lowest) + " ft"),
                       e - lowest);
-        marks.mark(kGroup, 0, x, y);
+        marks.mark(kRowAboveLand, 0, x, y);
       }
   });
   for (const CheckResult& p : parts) result.merge(p);
@@ -176,17 +162,14 @@ void CheckAboveLand(const TheaterView& view, const Grid<uint8_t>& water, CheckRe
 
 }  // namespace
 
-WaterChecks CheckWater(const TheaterView& view, const std::vector<std::string>& textureList, CheckMarks& marks,
-                       int threads) {
-  WaterChecks out{{"3a", "Sea at 0", kGroup}, {"3b", "Lakes flat", kGroup}, {"3c", "Water not above land", kGroup}};
-  int64_t badIds = 0;
-  const Grid<TileKind> kinds = TileKinds(view.textures, textureList, badIds);
-  if (badIds)
-    out.sea.note(IntToStr(badIds) + " level-2 posts name texture ids beyond the texture list; taken as land");
-  Grid<uint8_t> water(view.n0, view.n0, kLand);
-  CheckSea(view, kinds, water, out.sea, marks, threads);
-  CheckLakes(view, kinds, water, out.lakes, marks);
-  CheckAboveLand(view, water, out.aboveLand, marks, threads);
+WaterChecks CheckWater(const TheaterView& view, const WaterMap& map, const std::vector<std::string>& textureList,
+                       CheckMarks& marks, int threads) {
+  WaterChecks out{{"3a", "Sea at 0", kRowSea}, {"3b", "Lakes flat", kRowLakes}, {"3c", "Water not above land", kRowAboveLand}};
+  if (map.unknownIds)
+    out.sea.note(IntToStr(map.unknownIds) + " level-2 posts name texture ids beyond the texture list; taken as land");
+  CheckSea(view, map, textureList, out.sea, marks, threads);
+  CheckLakes(view, map, out.lakes, marks);
+  CheckAboveLand(view, map, out.aboveLand, marks, threads);
   return out;
 }
 

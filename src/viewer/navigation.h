@@ -17,7 +17,9 @@ struct Navigation {
 // One tick (DXTimerTimer) with step s: Up raises ViewOffsetY by s, Down
 // lowers it, Left raises ViewOffsetX, Right lowers it; the theater centre
 // panels move TheaterCenterPosY up (-s) and down (+s), TheaterCenterPosX
-// left (-s) and right (+s). True when anything moved (the caller redraws).
+// left (-s) and right (+s), each held within +-kNavigationLimit. True when
+// anything moved (the caller redraws).
+inline constexpr int kNavigationLimit = 1 << 30;
 bool NavigationTick(const Navigation& held, int step, ViewState& view, MeshState& mesh);
 
 }  // namespace tessaret

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/errors.h"
+#include "platform/drive_map.h"
 
 namespace tessaret {
 
@@ -31,6 +33,8 @@ const char* KindName(ParamKind k) {
     case ParamKind::Integer: return "integer";
     case ParamKind::Number: return "number";
     case ParamKind::Path: return "path";
+    case ParamKind::Longitude: return "longitude (W129 or -129)";
+    case ParamKind::Latitude: return "latitude (N43 or 43)";
   }
   return "";
 }
@@ -50,6 +54,13 @@ bool BeyondDoubles(std::string text, NumberFormat fmt) {
   errno = 0;
   const double v = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && errno == ERANGE && std::isinf(v);
+}
+
+std::string ChoiceList(const std::vector<std::string>& choices) {
+  std::string text;
+  for (std::size_t k = 0; k < choices.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ") + choices[k];
+  return text;
 }
 
 bool InRange(const ValueRange& r, double v) {
@@ -95,10 +106,54 @@ void CheckParamValue(const ParamDecl& d, const std::string& value, NumberFormat 
         throw UsageError(given + " is out of range: --" + d.name + " takes " + Takes(d, fmt));
       return;
     }
+    case ParamKind::Longitude:
+    case ParamKind::Latitude: {
+      const int v = BoundDegrees(d.name, d.kind, value);
+      if (!InRange(d.range, v))
+        throw UsageError(given + " is out of range: --" + d.name + " takes a bound from " +
+                         LetteredBound(d.kind, int(d.range.min)) + " to " + LetteredBound(d.kind, int(d.range.max)));
+      return;
+    }
     case ParamKind::Text:
+      if (!d.choices.empty() && std::find(d.choices.begin(), d.choices.end(), value) == d.choices.end())
+        throw UsageError(given + " is not a choice: --" + d.name + " takes " + ChoiceList(d.choices));
+      return;
     case ParamKind::Path:
       return;
   }
+}
+
+ParamDecl ChoiceParam(std::string name, std::string defaultValue, std::string control, std::string help,
+                      std::vector<std::string> choices) {
+  ParamDecl d{std::move(name), ParamKind::Text, std::move(defaultValue), std::move(control), std::move(help)};
+  d.choices = std::move(choices);
+  return d;
+}
+
+int BoundDegrees(const std::string& name, ParamKind kind, const std::string& value) {
+  const char* letters = kind == ParamKind::Longitude ? "EWew" : "NSns";
+  std::string digits = value;
+  int sign = 1;
+  if (!digits.empty() && std::strchr(letters, digits[0])) {
+    sign = (digits[0] == letters[1] || digits[0] == letters[3]) ? -1 : 1;
+    digits.erase(0, 1);
+  } else if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    sign = digits[0] == '-' ? -1 : 1;
+    digits.erase(0, 1);
+  }
+  if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    const std::string example = kind == ParamKind::Longitude ? "W129, E005 or -129" : "N43, S07 or -7";
+    throw UsageError("--" + name + "=" + value + " is not a bound: --" + name + " takes whole degrees, as in " +
+                     example);
+  }
+  return sign * std::stoi(digits);
+}
+
+std::string LetteredBound(ParamKind kind, int degrees) {
+  const bool lon = kind == ParamKind::Longitude;
+  std::string v = std::to_string(degrees < 0 ? -degrees : degrees);
+  v.insert(0, (lon ? 3 : 2) - std::min<std::size_t>(v.size(), lon ? 3 : 2), '0');
+  return (lon ? (degrees < 0 ? "W" : "E") : (degrees < 0 ? "S" : "N")) + v;
 }
 
 Params::Params(const std::vector<ParamDecl>* decls, std::map<std::string, std::string> given, NumberFormat fmt)
@@ -123,6 +178,8 @@ bool Params::flag(const std::string& name) const { return FlagValue(name, text(n
 int32_t Params::integer(const std::string& name) const { return StrToInt(text(name)); }
 
 double Params::number(const std::string& name) const { return ParseNumber(text(name), fmt_); }
+
+int Params::degrees(const std::string& name) const { return BoundDegrees(name, decl(name).kind, text(name)); }
 
 void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt) {
   for (const auto& entry : given) {
@@ -165,7 +222,75 @@ std::string DriveMappingLine(const Operation& op) {
          " mapped to a folder: --drive=" + letters.front() + ":=DIR, or [drives] in the settings file\n";
 }
 
+// The drive of `path` that the session's drive map leaves unmapped, or 0.
+char UnmappedDrive(const Paths& paths, const std::string& path) {
+  const auto* drives = dynamic_cast<const DriveMap*>(paths.resolver.get());
+  return drives ? drives->unmappedDrive(path) : 0;
+}
+
+bool FlagSet(const Operation& op, const std::map<std::string, std::string>& given, const std::string& flag) {
+  const auto it = given.find(flag);
+  if (it != given.end()) return FlagValue(flag, it->second);
+  for (const auto& d : op.params)
+    if (d.name == flag) return FlagValue(flag, d.defaultValue);
+  return false;
+}
+
+bool RelativePath(const std::string& v) {
+  return !v.empty() && v[0] != '/' && v[0] != '\\' && !(v.size() > 1 && v[1] == ':');
+}
+
 }  // namespace
+
+std::filesystem::path UserPath(const Paths& paths, const std::string& value) {
+  if (!RelativePath(value)) return paths.native(value);
+  std::string forward = value;
+  for (char& c : forward)
+    if (c == '\\') c = '/';
+  return paths.native((std::filesystem::current_path() / forward).lexically_normal().string());
+}
+
+std::filesystem::path ParamPath(const Paths& paths, const Params& p, const std::string& name) {
+  const std::string value = p.text(name);
+  if (!p.given(name) && RelativePath(value)) return paths.native(paths.ExeDir + value);
+  return UserPath(paths, value);
+}
+
+void RequireMappedDrive(const Paths& paths, const std::string& path, const std::string& what) {
+  if (const char letter = UnmappedDrive(paths, path))
+    throw UsageError(what + " " + path + " lies on " + UnmappedDriveText(letter));
+}
+
+void CheckPathDrives(const Operation& op, const std::map<std::string, std::string>& given, const Paths& paths) {
+  for (const auto& d : op.params) {
+    if (d.kind != ParamKind::Path) continue;
+    const auto it = given.find(d.name);
+    if (it == given.end() && !d.usedWith.empty() && !FlagSet(op, given, d.usedWith)) continue;
+    const std::string value = it != given.end() ? it->second : d.defaultValue;
+    const std::string shown =
+        it != given.end() ? "--" + d.name + "=" + value : "--" + d.name + " (default " + value + ")";
+    if (const char letter = UnmappedDrive(paths, value))
+      throw UsageError(op.command + ": " + shown + " lies on " + UnmappedDriveText(letter));
+  }
+}
+
+const std::vector<std::string>& SharedControls() {
+  static const std::vector<std::string> names{"center-lon", "center-lat", "left", "right", "upper", "lower", "name"};
+  return names;
+}
+
+std::map<std::string, std::string> WithRemembered(const Operation& op, std::map<std::string, std::string> given,
+                                                  std::map<std::string, std::string>& remembered) {
+  for (const std::string& name : SharedControls()) {
+    const bool declared =
+        std::any_of(op.params.begin(), op.params.end(), [&](const ParamDecl& d) { return d.name == name; });
+    if (!declared) continue;
+    const auto it = given.find(name);
+    if (it != given.end()) remembered[name] = it->second;
+    else if (remembered.count(name)) given[name] = remembered[name];
+  }
+  return given;
+}
 
 std::string CommandHelp(const Operation& op, NumberFormat fmt) {
   std::string text = op.command + " — \"" + op.caption + "\" (" + op.handler + "), tab " + op.tab;
@@ -175,7 +300,13 @@ std::string CommandHelp(const Operation& op, NumberFormat fmt) {
   if (op.params.empty()) text += "  no parameters\n";
   for (const auto& p : op.params) {
     text.append("  --").append(p.name).append("=").append(KindName(p.kind));
-    if (p.range.declared) text.append(" ").append(RangeText(p.range, fmt));
+    const bool bound = p.kind == ParamKind::Longitude || p.kind == ParamKind::Latitude;
+    if (bound && p.range.declared)
+      text.append(" from ").append(LetteredBound(p.kind, int(p.range.min))).append(" to ").append(
+          LetteredBound(p.kind, int(p.range.max)));
+    else if (p.range.declared)
+      text.append(" ").append(RangeText(p.range, fmt));
+    if (!p.choices.empty()) text.append(": ").append(ChoiceList(p.choices));
     text.append("  (default \"").append(p.defaultValue).append("\"");
     if (!p.control.empty()) text.append(", ").append(p.control);
     text.append(")  ").append(p.help).append("\n");

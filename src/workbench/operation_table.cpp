@@ -11,6 +11,7 @@ std::vector<Operation> CheckOperations();       // the terrain check of an insta
 std::vector<Operation> ViewerOperations();      // viewer, level pictures, grid editing
 std::vector<Operation> GisOperations();         // GeoTIFF exports, elevation and shoreline imports
 std::vector<Operation> DcwOperations();         // e00 files, xyz exports, lines to polygons
+std::vector<Operation> TheaterOperations();     // a theater built from world data with a recipe
 
 void DescribeFiles(std::vector<Operation>& ops, const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& entry : files) {
@@ -25,7 +26,7 @@ const std::vector<Operation>& AllOperations() {
     std::vector<Operation> all;
     for (auto list : {ShellOperations, FoundationOperations, LevelFilesOperations, MeshFilesOperations, IntegrationOperations, ToolsOperations,
                       SrtmOperations, ObjectivesOperations, CheckOperations, WorldDataOperations,
-                      ViewerOperations, GisOperations, DcwOperations})
+                      ViewerOperations, GisOperations, DcwOperations, TheaterOperations})
       for (auto& op : list()) all.push_back(std::move(op));
     return all;
   }();

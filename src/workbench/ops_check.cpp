@@ -12,6 +12,7 @@ void CheckTerrainOp(Session& s, const Params& p, Feedback& fb) {
   TerrainCheckOptions options;
   options.texFix = p.flag("texfix");
   options.skipFlatSegments = p.flag("ignore-shared-segments");
+  options.flatWater = p.flag("flat-water");
   if (!p.text("report-dir").empty()) options.reportDir = s.paths.native(p.text("report-dir"));
   if (!RunTerrainCheck(s.paths, options, fb).holds()) throw TerrainCheckFailed();
 }
@@ -24,6 +25,8 @@ std::vector<Operation> CheckOperations() {
            {"texfix", ParamKind::Flag, "false", "-texfix", "the theater was installed with -texfix"},
            {"ignore-shared-segments", ParamKind::Flag, "false", "-ignoresharedsegments",
             "the theater was installed with -ignoresharedsegments (flat segments are then not tested)"},
+           {"flat-water", ParamKind::Flag, "false", "-flatwater",
+            "judge the water and objective rows as -flatwater lays the water (also when the last Apply recorded it)"},
            {"report-dir", ParamKind::Path, "", "", "folder of terrain_check.txt and terrain_check.png (default: the installer folder)"},
        }, CheckTerrainOp},
   };

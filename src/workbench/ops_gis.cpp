@@ -1,6 +1,8 @@
 // Workbench operations of the exchange with GIS programs: georeferenced
 // exports, elevation sources of any raster form, shoreline polygons of any
 // vector form. They need GDAL; a build without it refuses them.
+#include <cmath>
+
 #include "workbench/operation_table.h"
 #include "state/session.h"
 #include "core/errors.h"
@@ -43,6 +45,27 @@ void Written(const std::filesystem::path& file, const GeoRaster& r, const Params
          IntToStr(int64_t(r.bands.size())) + (r.bands.size() == 1 ? " band)" : " bands)"));
 }
 
+// The mesh was made by a projection of this session: its layout and centre
+// are where its posts lie. UsageError for a given layout or centre that
+// contradicts them, which would place the mesh elsewhere on the earth.
+void FollowMeshMaking(const MeshMaking& made, const Params& p, MeshGeoreference& where, Feedback& fb) {
+  const std::string about = FormatGeneral(made.centreLon, {'.'}) + " E " + FormatGeneral(made.centreLat, {'.'}) + " N";
+  const std::string by =
+      "the mesh in use was made by \"" + made.madeBy + "\" in the " + made.layout + " layout about " + about;
+  if (p.given("layout") && p.text("layout") != made.layout)
+    throw UsageError(by + "; --layout=" + p.text("layout") + " would place it elsewhere (leave --layout out)");
+  const auto contradicts = [&](const char* name, double value) {
+    if (p.given(name) && std::fabs(p.number(name) - value) > 1e-9)
+      throw UsageError(by + "; --" + name + "=" + p.text(name) + " would place it elsewhere (leave it out)");
+  };
+  contradicts("center-lon", made.centreLon);
+  contradicts("center-lat", made.centreLat);
+  where.layout = ParseMeshLayout(made.layout);
+  where.centreLon = made.centreLon;
+  where.centreLat = made.centreLat;
+  fb.log(by);
+}
+
 void ExportMesh(Session& s, const Params& p, Feedback& fb) {
   RequireGdal("export-geotiff");
   RequireMeshIdle(s);
@@ -59,6 +82,7 @@ void ExportMesh(Session& s, const Params& p, Feedback& fb) {
     if (!p.given("center-lon")) where.centreLon = -7.77;
     if (!p.given("center-lat")) where.centreLat = 34.8;
   }
+  if (const MeshMaking* made = MeshMakingOf(s.mesh)) FollowMeshMaking(*made, p, where, fb);
   const GeoRaster r = MeshRaster(s.mesh, where);
   Written(file, r, p, fb);
 }
@@ -105,9 +129,10 @@ void ExportLandUse(Session& s, const Params& p, Feedback& fb) {
 std::vector<Operation> ExportOperations() {
   auto meshParams = Centre();
   meshParams.insert(meshParams.begin(), {"file", ParamKind::Path, "", "", "the GeoTIFF to write"});
-  meshParams.push_back({"layout", ParamKind::Text, "laea", "",
-                        "laea (the projection about the centre), zar2aredoda (the square about the centre, "
-                        "default 34.8 N 7.77 W) or geographic (480 posts a degree from --west, --north)"});
+  meshParams.push_back(ChoiceParam("layout", "laea", "",
+                                   "laea (the projection about the centre), zar2aredoda (the square about the centre, "
+                                   "default 34.8 N 7.77 W) or geographic (480 posts a degree from --west, --north)",
+                                   {"laea", "zar2aredoda", "geographic"}));
   meshParams.push_back({"west", ParamKind::Number, "0", "", "geographic: longitude of the first column", kLongitudes});
   meshParams.push_back({"north", ParamKind::Number, "0", "", "geographic: latitude of the first row", kLatitudes});
   meshParams.push_back(WorldFileParam());
@@ -145,6 +170,7 @@ void ImportDemOp(Session& s, const Params& p, Feedback& fb) {
   DemImport im;
   im.source = p.text("file");
   im.tileDir = p.text("tile-dir").empty() ? s.paths.SRTMPath : p.text("tile-dir");
+  RequireMappedDrive(s.paths, im.tileDir, "the tile folder");
   im.layout = ParseTileLayout(p.text("layout"));
   im.resampling = p.text("resampling");
   im.sourceSrs = p.text("source-srs");
@@ -157,9 +183,11 @@ std::vector<Operation> ImportOperations() {
       {"import-dem", "ImportDem", "Import elevations", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the raster: GeoTIFF, SRTM-1 tile, netCDF, any form GDAL reads"},
         {"tile-dir", ParamKind::Path, "", "", "the tile folder (default: the SRTM folder)"},
-        {"layout", ParamKind::Text, "latitude-folders", "",
-         "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt, where project-low-mem looks)"},
-        {"resampling", ParamKind::Text, "nearest", "", "nearest, bilinear, cubic or average"},
+        ChoiceParam("layout", "latitude-folders", "",
+                    "latitude-folders (DIR\\N41\\N41E000.hgt) or flat (DIR\\N41E000.hgt); the projections read both",
+                    {"latitude-folders", "flat"}),
+        ChoiceParam("resampling", "nearest", "", "nearest, bilinear, cubic or average",
+                    {"nearest", "bilinear", "cubic", "average"}),
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},
        ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)"},
@@ -167,12 +195,15 @@ std::vector<Operation> ImportOperations() {
        {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
         {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},
         {"output", ParamKind::Path, "", "", "the GSHHS file to write (.b)"},
-        {"layer", ParamKind::Text, "", "", "the layer (default: the first)"}},
+        {"layer", ParamKind::Text, "", "", "the layer (default: the first)"},
+        {"source-srs", ParamKind::Text, "", "",
+         "where the polygons lie when the layer does not say (EPSG:4326, a PROJ string)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireGdal("import-shorelines");
          for (const char* name : {"file", "level-field", "output"})
            if (p.text(name).empty()) throw UsageError(std::string("give --") + name + "=...");
-         ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer")}, s.paths, fb);
+         ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer"), p.text("source-srs")},
+                          s.paths, fb);
        },
        "reads --file; writes --output"},
   };

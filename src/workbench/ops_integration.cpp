@@ -14,6 +14,7 @@ namespace {
 void ApplyOp(Session& s, const Params& p, Feedback& fb) {
   s.options.TexFix = p.flag("texfix");
   s.options.skipFlatSegments = p.flag("ignore-shared-segments");
+  s.options.FlatWater = p.flag("flat-water");
   s.options.SptInstall = p.flag("sptinstall");
   s.options.TexCompress = p.flag("texcompress");
   s.options.BalkansUpdate = p.flag("balkansupdate");
@@ -29,6 +30,8 @@ std::vector<Operation> IntegrationOperations() {
            {"texfix", ParamKind::Flag, "false", "-texfix", "repair the terrain by its tile types"},
            {"ignore-shared-segments", ParamKind::Flag, "false", "-ignoresharedsegments",
             "leave flat segments of the level files untouched"},
+           {"flat-water", ParamKind::Flag, "false", "-flatwater",
+            "with texfix: every lake at its outlet, the sea at 0, no water above the land beside it"},
            {"sptinstall", ParamKind::Flag, "false", "-sptinstall", "run the terrain builder first"},
            {"texcompress", ParamKind::Flag, "false", "-texcompress", "run the texture compression first"},
            {"balkansupdate", ParamKind::Flag, "false", "-balkansupdate", "install the Balkans HiTiles first"},

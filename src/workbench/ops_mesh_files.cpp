@@ -24,22 +24,14 @@ const ParamDecl kOverlay{"overlay", ParamKind::Flag, "false", "CB_overlay",
 int Selection(const Params& p) { return SelectionSize(p.flag("size-128")); }
 MeshLoadOptions LoadOptions(const Params& p) { return {p.flag("upside-down"), p.text("name")}; }
 
-// A path given on the command line: absolute (native or with a drive
-// letter) as it is, otherwise below the program folder.
-fs::path InstallerPath(const Session& s, const std::string& value) {
-  const bool absolute = (!value.empty() && (value[0] == '/' || value[0] == '\\')) ||
-                        (value.size() > 1 && value[1] == ':');
-  return s.paths.native(absolute ? value : s.paths.ExeDir + value);
-}
-
 // An open dialog of the Part that the command line may answer by a
 // parameter of the same name; nullopt when cancelled.
 std::optional<fs::path> ChooseFile(const Session& s, const Params& p, const std::string& param,
                                    const std::string& title, const std::string& filter, Feedback& fb) {
-  if (p.given(param)) return InstallerPath(s, p.text(param));
+  if (p.given(param)) return ParamPath(s.paths, p, param);
   const auto chosen = fb.chooseFile({title, filter, s.paths.ExeDir, param});
   if (!chosen) return std::nullopt;
-  return InstallerPath(s, *chosen);
+  return UserPath(s.paths, *chosen);
 }
 
 void LoadProjectedOp(Session& s, const Params& p, Feedback& fb) {
@@ -70,13 +62,13 @@ void CheckL2TexturesOp(Session& s, const Params& p, Feedback& fb) {
 }
 
 void TextureBinToTextOp(Session& s, const Params& p, Feedback& fb) {
-  const fs::path bin = InstallerPath(s, p.text("bin")), text = InstallerPath(s, p.text("text"));
+  const fs::path bin = ParamPath(s.paths, p, "bin"), text = ParamPath(s.paths, p, "text");
   TextureBinToText(bin, text, s.numberFormat);
   fb.log("texture.bin written as text to " + text.string());
 }
 
 void LoadTextureListOp(Session& s, const Params& p, Feedback& fb) {
-  LoadTextureList(s.terrainTypes, InstallerPath(s, p.text("list")), fb);
+  LoadTextureList(s.terrainTypes, ParamPath(s.paths, p, "list"), fb);
 }
 
 Operation MeshOp(std::string command, std::string handler, std::string caption, std::vector<ParamDecl> params,
@@ -110,7 +102,8 @@ std::vector<std::pair<std::string, std::string>> MeshFiles() {
 }
 
 std::vector<Operation> MeshFilesOperationList() {
-  const std::string relative = " (relative paths are below the program folder)";
+  const std::string relative =
+      " (the default is below the program folder; a relative path given is from the current folder)";
   return {
       MeshOp("save-250m", "BTN_Save250mClick", "Save 250m", {},
              [](Session& s, const Params&, Feedback& fb) { Save250m(s.mesh, s.paths, fb); }),

@@ -6,6 +6,7 @@
 #include "state/session.h"
 #include "core/errors.h"
 #include "core/feedback_relay.h"
+#include "gis/mesh_georeference.h"
 #include "srtm/column_spacing.h"
 #include "terrain_files/level0_overlay.h"
 #include "srtm/custom_raster.h"
@@ -75,9 +76,10 @@ ParamDecl OverlayParam() {
 }
 ParamDecl Size128Param() { return {"size128", ParamKind::Flag, "false", "CB_128", "8192-post theater"}; }
 ParamDecl ResamplingParam() {
-  return {"resampling", ParamKind::Text, "last", "",
-          "last (each post into its cell, the last wins), nearest (the post nearest to each cell's centre) or "
-          "average (the mean of each cell's valid posts)"};
+  return ChoiceParam("resampling", "last", "",
+                     "last (each post into its cell, the last wins), nearest (the post nearest to each cell's centre) "
+                     "or average (the mean of each cell's valid posts)",
+                     {"last", "nearest", "average"});
 }
 
 std::vector<ParamDecl> WithOverlayBoxes(std::vector<ParamDecl> params) {
@@ -86,17 +88,20 @@ std::vector<ParamDecl> WithOverlayBoxes(std::vector<ParamDecl> params) {
   return params;
 }
 
-std::vector<ParamDecl> LetterBounds(const char* left, const char* right, const char* upper, const char* lower) {
+// The four bounds of a tile box; every command takes both forms (W129, -129).
+std::vector<ParamDecl> TileBounds(const char* left, const char* right, const char* upper, const char* lower) {
   return {
-      {"left", ParamKind::Text, left, "ED_horizontal_left", "west bound, a letter E or W and three digits"},
-      {"right", ParamKind::Text, right, "ED_horizontal_right", "east bound, E or W and three digits"},
-      {"upper", ParamKind::Text, upper, "ED_vertical_upper", "north bound, N or S and two digits"},
-      {"lower", ParamKind::Text, lower, "ED_vertical_lower", "south bound, N or S and two digits"},
+      {"left", ParamKind::Longitude, left, "ED_horizontal_left", "west bound of the tile box", kTileLongitudes},
+      {"right", ParamKind::Longitude, right, "ED_horizontal_right", "east bound of the tile box", kTileLongitudes},
+      {"upper", ParamKind::Latitude, upper, "ED_vertical_upper", "north bound of the tile box", kTileLatitudes},
+      {"lower", ParamKind::Latitude, lower, "ED_vertical_lower", "south bound of the tile box", kTileLatitudes},
   };
 }
 
 LetterBox LetterBoxOf(const Params& p) {
-  return ParseLetterBox(p.text("left"), p.text("right"), p.text("upper"), p.text("lower"));
+  const auto lettered = [&](const char* name, ParamKind kind) { return LetteredBound(kind, p.degrees(name)); };
+  return ParseLetterBox(lettered("left", ParamKind::Longitude), lettered("right", ParamKind::Longitude),
+                        lettered("upper", ParamKind::Latitude), lettered("lower", ParamKind::Latitude));
 }
 
 std::vector<ParamDecl> ZarCentre() {
@@ -133,10 +138,10 @@ void ProjectLowMem(Session& s, const Params& p, Feedback& fb) {
   ThreadProjectionSettings t;
   t.centreLon = p.integer("center-lon");
   t.centreLat = p.integer("center-lat");
-  t.box.west = p.integer("left");
-  t.box.east = p.integer("right");
-  t.box.north = p.integer("upper");
-  t.box.south = p.integer("lower");
+  t.box.west = p.degrees("left");
+  t.box.east = p.degrees("right");
+  t.box.north = p.degrees("upper");
+  t.box.south = p.degrees("lower");
   t.overlay = p.flag("overlay");
   t.size128 = p.flag("size128");
   t.overlayLevel = p.text("overlay-level");
@@ -151,6 +156,7 @@ void ProjectLowMem(Session& s, const Params& p, Feedback& fb) {
   auto worker = s.meshWorker;
   worker->wait();
   s.meshWorker.reset();
+  RecordMeshMaking(s.mesh, MeshLayout::Laea, t.centreLon, t.centreLat, "Project (low mem)");
 }
 
 std::vector<Operation> TileOperations() {
@@ -172,7 +178,7 @@ std::vector<Operation> TileOperations() {
          if (!ReadSrtm3File(path, tile, fb)) s.terminateRequested = true;
          FreeSrtm3File(tile);
        }},
-      {"open-area", "BTN_OpenAreaClick", "Open area", kSrtmTab, "", LetterBounds("W129", "W100", "N43", "N34"),
+      {"open-area", "BTN_OpenAreaClick", "Open area", kSrtmTab, "", TileBounds("W129", "W100", "N43", "N34"),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          OpenArea(s.mesh, LetterBoxOf(p), s.paths, *s.viewer, fb);
@@ -183,24 +189,28 @@ std::vector<Operation> TileOperations() {
 std::vector<Operation> ProjectionOperations() {
   return {
       {"project-low-mem", "BTN_projectnomemoryClick", "Project (low mem)", kDirectXTab, "Theater Creation",
-       {{"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees",
-         kLongitudes},
-        {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees",
-         kLatitudes},
-        {"left", ParamKind::Integer, "-129", "ED_horizontal_left", "west longitude of the tile box", kTileLongitudes},
-        {"right", ParamKind::Integer, "-100", "ED_horizontal_right", "east longitude of the tile box", kTileLongitudes},
-        {"upper", ParamKind::Integer, "43", "ED_vertical_upper", "north latitude of the tile box", kTileLatitudes},
-        {"lower", ParamKind::Integer, "34", "ED_vertical_lower", "south latitude of the tile box", kTileLatitudes},
-        OverlayParam(),
-        Size128Param(),
-        {"overlay-level", ParamKind::Path, "F:\\theater\\terrain\\theater.l0", "", "level 0 of the overlay"},
-        {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file"},
-        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core", kThreadCounts},
-        ResamplingParam()},
+       [] {
+         std::vector<ParamDecl> params{
+             {"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "projection centre longitude, whole degrees",
+              kLongitudes},
+             {"center-lat", ParamKind::Integer, "39", "ED_center_lat", "projection centre latitude, whole degrees",
+              kLatitudes}};
+         for (auto& bound : TileBounds("-129", "-100", "43", "34")) params.push_back(std::move(bound));
+         params.insert(params.end(),
+                       {OverlayParam(), Size128Param(),
+                        {"overlay-level", ParamKind::Path, "F:\\theater\\terrain\\theater.l0", "",
+                         "level 0 of the overlay", {}, "overlay"},
+                        {"overlay-offsets", ParamKind::Path, "F:\\theater\\terrain\\theater.O0", "", "its offset file",
+                         {}, "overlay"},
+                        {"threads", ParamKind::Integer, "0", "", "threads for the projection; 0: every core",
+                         kThreadCounts},
+                        ResamplingParam()});
+         return params;
+       }(),
        ProjectLowMem},
       {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
        [] {
-         auto params = LetterBounds("W129", "W100", "N43", "N34");
+         auto params = TileBounds("W129", "W100", "N43", "N34");
          params.push_back(
              {"center-lon", ParamKind::Integer, "-114", "ED_center_lon", "centre longitude, whole degrees", kLongitudes});
          params.push_back(
@@ -220,9 +230,10 @@ std::vector<Operation> ProjectionOperations() {
          t.numbers = s.numberFormat;
          t.resampling = ParseResampling(p.text("resampling"));
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
+         RecordMeshMaking(s.mesh, MeshLayout::Laea, t.centreLon, t.centreLat, "Project Area");
        }},
       {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
-       WithOverlayBoxes(LetterBounds("W129", "W100", "N43", "N34")),
+       WithOverlayBoxes(TileBounds("W129", "W100", "N43", "N34")),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          StretchSettings t;
@@ -242,6 +253,7 @@ std::vector<Operation> ProjectionOperations() {
          z.overlayOffsets = p.text("overlay-offsets");
          s.view.overlay = true;
          Zar2aredoda(s.mesh, z, s.paths, SessionOverlay(s), *s.viewer, fb);
+         RecordMeshMaking(s.mesh, MeshLayout::Zar2aredoda, z.centreLon, z.centreLat, "Project (zar2aredoda)");
        }},
       {"estimate-size", "Button26Click", "Estimate size", kDirectXTab, "Theater Creation", ZarCentre(),
        [](Session& s, const Params& p, Feedback& fb) {
@@ -264,7 +276,7 @@ std::vector<Operation> ProjectionOperations() {
 
 std::vector<Operation> MeshCreationOperations() {
   return {
-      {"create-250m", "BTN_make250Click", "Create 250m", kSrtmTab, "", LetterBounds("E124", "E131", "N43", "N34"),
+      {"create-250m", "BTN_make250Click", "Create 250m", kSrtmTab, "", TileBounds("E124", "E131", "N43", "N34"),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          Create250mMesh(LetterBoxOf(p), s.mesh, s.paths, fb);

@@ -21,6 +21,8 @@ constexpr const char* kLevelTab = "Lx Visualization";
 constexpr const char* kEditing = "Editing";
 // Post numbers of the editing boxes; the tools check them against the grid.
 constexpr ValueRange kPostRange(0, 1000000);
+// View offsets, as far as scrolling takes them.
+constexpr ValueRange kOffsets(-kNavigationLimit, kNavigationLimit);
 
 Palette SessionPalette(const Session& s) {
   return LoadPaletteOrDefault(s.paths.PalettePath.empty() ? std::filesystem::path()
@@ -46,13 +48,6 @@ void ApplyViewParams(Session& s, const Params& p) {
   s.view.useByteBuffer = p.flag("use-byte-buffer");
 }
 
-// A path given as a parameter, below ExeDir unless it is absolute.
-std::filesystem::path OutputPath(const Session& s, const std::string& value) {
-  const bool absolute = (!value.empty() && (value[0] == '/' || value[0] == '\\')) ||
-                        (value.size() > 1 && value[1] == ':');
-  return s.paths.native(absolute ? value : s.paths.ExeDir + value);
-}
-
 void RequireGrid(const Session& s) {
   if (s.mesh.grid.empty()) throw UsageError("no grid is loaded; load or make a mesh first");
 }
@@ -64,7 +59,7 @@ void RenderToPng(Session& s, const Params& p, Feedback& fb) {
   if (!p.text("offset-y").empty()) s.view.offsetY = p.integer("offset-y");
   s.view.initialized = true;
   const RgbImage frame = RenderCurrentView(s.mesh, s.view, SessionPalette(s), 0);
-  const auto path = OutputPath(s, p.text("file"));
+  const auto path = ParamPath(s.paths, p, "file");
   WritePng(path, frame.width, frame.height, frame.rgb);
   fb.log("view " + IntToStr(s.view.offsetX) + ", " + IntToStr(s.view.offsetY) + " written to " + path.string());
 }
@@ -81,6 +76,7 @@ Navigation HeldPanel(const std::string& panel) {
 
 void ScrollView(Session& s, const Params& p, Feedback& fb) {
   const Navigation held = HeldPanel(p.text("panel"));
+  RequireGrid(s);
   const int step = p.integer("step"), ticks = p.integer("ticks");
   if (ticks < 0) throw UsageError("--ticks takes a count of 0 or more, not " + p.text("ticks"));
   s.view.step = step;
@@ -193,20 +189,20 @@ std::vector<Operation> ViewerOperations() {
                        s.paths.native(s.paths.ExeDir + kAreaImageName), fb);
        }},
       {"load-grid", "BTN_gridClick", "Load grid", kDirectXTab, "",
-       {{"file", ParamKind::Path, "grid.txt", "", "the text table to write, below the program folder"}},
+       {{"file", ParamKind::Path, "grid.txt", "", "the text table to write (the default below the program folder)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          RequireGrid(s);
-         WriteGridTable(s.mesh, OutputPath(s, p.text("file")), fb);
+         WriteGridTable(s.mesh, ParamPath(s.paths, p, "file"), fb);
        }},
       {"render-view", "RenderView", "Render view to PNG", kDirectXTab, "",
-       ViewParams({{"offset-x", ParamKind::Text, "", "", "ViewOffsetX (default: as it stands)"},
-                   {"offset-y", ParamKind::Text, "", "", "ViewOffsetY (default: as it stands)"},
-                   {"file", ParamKind::Path, "view.png", "", "the PNG picture to write, below the program folder"}}),
+       ViewParams({{"offset-x", ParamKind::Integer, "", "", "ViewOffsetX (default: as it stands)", kOffsets},
+                   {"offset-y", ParamKind::Integer, "", "", "ViewOffsetY (default: as it stands)", kOffsets},
+                   {"file", ParamKind::Path, "view.png", "", "the PNG picture to write (the default below the program folder)"}}),
        RenderToPng},
       {"scroll-view", "DXTimerTimer", "Navigation ticks", kDirectXTab, "Navigation",
-       {{"panel", ParamKind::Text, "right", "", "the panel held: up, down, left, right, center-up, center-down, "
-                                               "center-left or center-right"},
+       {ChoiceParam("panel", "right", "", "the panel held",
+                    {"up", "down", "left", "right", "center-up", "center-down", "center-left", "center-right"}),
         {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
         {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
        ScrollView},

@@ -2,6 +2,9 @@
 // sea and lake fix with its void fill, the world-scale tile batch, GLOBE
 // and SRTM30 tiles, land-use tiles.
 #include <filesystem>
+#include <iostream>
+
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -18,6 +21,7 @@
 #include "worlddata/srtm3_fix_batch.h"
 #include "worlddata/void_fill.h"
 #include "worlddata/world_batch.h"
+#include "worlddata/world_batch_jobs.h"
 
 namespace tessaret {
 
@@ -121,7 +125,30 @@ void MergeLakes(Session& s, const Params& p, Feedback& fb) {
   if (!DirectoryExists(dir)) throw UsageError("the folder " + dir.string() + " of the lake elevation files does not exist");
   std::vector<std::filesystem::path> files;
   for (const auto& name : ListFiles(dir, "*.lakes")) files.push_back(dir / ListedName(name));
-  MergeLakeElevations(files, s.paths.native(p.text("ini")), fb);
+  MergeLakeElevations(files, s.paths.native(p.text("ini")), fb,
+                      p.flag("update") ? MergeMode::UpdateFromTiles : MergeMode::KeepExisting);
+}
+
+// A long-lived worker of the world batch: the tiles named on standard input
+// (one path a line), the polygons and the merged lake elevations read once.
+void BatchWorker(Session& s, const Params& p, Feedback& fb) {
+  const BatchPass pass = ParseBatchPass(p.text("pass"));
+  std::vector<std::filesystem::path> tiles;
+  std::vector<std::string> lines;
+  if (!p.text("list").empty()) {
+    lines = ReadLines(s.paths.native(p.text("list")));
+  } else {
+    if (::isatty(0)) throw UsageError("world-batch-worker reads the tiles (one path a line) from standard input or --list=FILE");
+    for (std::string line; std::getline(std::cin, line);) lines.push_back(line);
+  }
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) tiles.push_back(s.paths.native(line));
+  }
+  const WorldBatchFolder folder{s.paths.native(p.text("work"))};
+  const BatchPolygons polygons = LoadBatchPolygons(s.paths.native(p.text("polygons")), fb);
+  const int made = RunBatchPass(pass, folder, polygons, tiles, p.integer("threads"), fb);
+  fb.log(p.text("pass") + ": " + std::to_string(made) + " of " + std::to_string(tiles.size()) + " tiles made");
 }
 
 void FixTile(Session& s, const Params& p, Feedback& fb) {
@@ -147,7 +174,8 @@ std::vector<Operation> SeaFixOperations() {
         {"shorelines", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
         {"lake-ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
         {"write-lake-polys", ParamKind::Flag, "false", "CBWriteLakePolysToFile", "dump the lake polygons of each tile"},
-        {"lake-dump", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakes.b", "", "the lake dump file"},
+        {"lake-dump", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakes.b", "", "the lake dump file", {},
+         "write-lake-polys"},
         ThreadsParam("0")},
        SeaFixBatch},
       {"srtm3-coast-polys", "btnSrtm3", "SRTM-3 (coast polygons)", kWorldSrtmTab, kSeaFixGroup,
@@ -177,7 +205,9 @@ std::vector<Operation> WorldBatchOperations() {
       {"merge-lake-elevations", "MergeLakeElevations", "Merge lake elevations", kWorldSrtmTab, kWorldBatchGroup,
        {{"from", ParamKind::Path, "", "", "folder of the tiles' .lakes files"},
         {"ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
-         "the lake elevation file to add them to"}},
+         "the lake elevation file to add them to"},
+        {"update", ParamKind::Flag, "false", "",
+         "lakes the files name take their minimum anew (else lakes already in the ini keep their entry)"}},
        MergeLakes},
       {"fix-srtm-tile", "FixSrtmTile", "Repair one tile", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"lakes", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
@@ -186,6 +216,12 @@ std::vector<Operation> WorldBatchOperations() {
                       {"output", ParamKind::Path, "", "", "the repaired tile"},
                       ThreadsParam("1")}),
        FixTile},
+      {"world-batch-worker", "WorldBatchWorker", "World batch worker", kWorldSrtmTab, kWorldBatchGroup,
+       PolygonsParam({{"pass", ParamKind::Text, "lakes", "", "lakes (first pass) or fix (repair)"},
+                      {"list", ParamKind::Path, "", "", "file of the tiles, one path a line; empty: standard input"},
+                      {"work", ParamKind::Path, "", "", "the work folder: lakes/, lakeelevations.ini, fixed/"},
+                      ThreadsParam("1")}),
+       BatchWorker},
   };
 }
 
@@ -208,10 +244,23 @@ void ReadAndShow(Session& s, CoarseGrid grid, const std::filesystem::path& path,
   s.viewer->render(s.mesh);
 }
 
+// The files of a source folder, as its "Found N files" line counts them;
+// UsageError when the folder is missing or holds none, so that a run which
+// found nothing to cut does not end as done.
+std::vector<std::string> SourceFiles(const Session& s, const std::string& folder, const std::string& pattern,
+                                     const std::string& what, Feedback& fb) {
+  const auto native = s.paths.native(folder);
+  if (!DirectoryExists(native)) throw UsageError("the folder of the " + what + " " + native.string() + " does not exist");
+  auto names = ListFiles(native, pattern);
+  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  if (names.empty())
+    throw UsageError("the folder " + native.string() + " holds no " + what + " (" + pattern + "); nothing was made");
+  return names;
+}
+
 void GlobeStart(Session& s, const Params& p, Feedback& fb) {
   const std::string folder = p.text("globe-dir");
-  const auto names = ListFiles(s.paths.native(folder), "*");
-  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
+  const auto names = SourceFiles(s, folder, "*", "GLOBE grids", fb);
   for (const auto& listed : names) {
     const std::string& name = ListedName(listed);
     fb.log("current file: " + name);
@@ -231,9 +280,7 @@ void ViewTile(Session& s, const Params& p, Feedback& fb, CoarseGrid grid, const 
 
 void Srtm30Start(Session& s, const Params& p, Feedback& fb) {
   const std::string folder = p.text("srtm30-dir");
-  const auto names = ListFiles(s.paths.native(folder), "*.hgt");
-  fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
-  if (names.empty()) return;
+  const auto names = SourceFiles(s, folder, "*.hgt", "SRTM30 grids", fb);
   const std::string& name = ListedName(names.front());
   fb.log("current file: " + name);
   s.view.caption = name;
@@ -288,16 +335,20 @@ std::vector<Operation> CoarseOperations() {
        [](Session& s, const Params& p, Feedback& fb) {
          const auto path = ChosenFile(
              s, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
-         if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.view, fb))
+         RequireMeshIdle(s);
+         if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.mesh, s.view, fb))
            s.terminateRequested = true;
+         s.viewer->render(s.mesh);
        }},
       {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
        {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
         {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
          "folder of the repaired .s30 tiles"}},
        [](Session& s, const Params& p, Feedback& fb) {
-         if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.view, fb).misnamed)
+         RequireMeshIdle(s);
+         if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.mesh, s.view, fb).misnamed)
            s.terminateRequested = true;
+         s.viewer->render(s.mesh);
        }},
   };
 }
@@ -312,8 +363,10 @@ std::vector<Operation> LandUseOperations() {
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image (21600 rows of 43200 bytes)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         const TNormalGrid grid = ReadLandUseImage(s.paths.native(p.text("image")), s.mesh, fb);
-         fb.log("land-use image read: " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()));
+         s.view.byteGrid = ReadLandUseImage(s.paths.native(p.text("image")), s.mesh, fb);
+         fb.log("land-use image read: " + std::to_string(s.view.byteGrid.width()) + " x " +
+                std::to_string(s.view.byteGrid.height()));
+         s.viewer->render(s.mesh);
        }},
       {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
@@ -331,7 +384,8 @@ std::vector<Operation> LandUseOperations() {
          const auto path = ChosenFile(s, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
          TLandCoverFile tile;
          if (!ReadLandCoverTile(path, tile, fb)) s.terminateRequested = true;
-         ShowLandCoverTile(tile, s.mesh);
+         s.view.byteGrid = ShowLandCoverTile(tile, s.mesh);
+         s.viewer->render(s.mesh);
        }},
       {"two-byte-to-one", "Button23", "2byte > 1byte", kLandUseTab, kLandCoverGroup,
        {{"input", ParamKind::Path, "", "OpenDialog1", "the two-byte raster (asked for when not given)"},

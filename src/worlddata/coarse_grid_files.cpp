@@ -1,5 +1,7 @@
 #include "worlddata/coarse_grid_files.h"
 
+#include "worlddata/tile_commits.h"
+
 #include <array>
 
 #include "core/errors.h"
@@ -71,11 +73,10 @@ void ShowCoarseGrid(CoarseGrid grid, TSrtm3File& record, MeshState& mesh, Feedba
     for (int r = 0; r < record.height; ++r) {
       int16_t& v = record.data[c][r];
       if (grid == CoarseGrid::BigGlobe) lowest = std::min(lowest, v);
-      if (v > highest) {
-        highest = v;
-        if (uint16_t(highest) > 15000)
-          fb.log(std::to_string(highest) + " > 15000 at " + std::to_string(c) + " | " + std::to_string(r));
-      }
+      if (v > highest) highest = v;
+      // Once the maximum has passed 15000 every further sample logs the line.
+      if (uint16_t(highest) > 15000)
+        fb.log(std::to_string(highest) + " > 15000 at " + std::to_string(c) + " | " + std::to_string(r));
       if (Big(grid) && v < 0) v = 0;
     }
   mesh.HighestElevation = highest;
@@ -113,7 +114,7 @@ std::string CoarseTileName(int lon, int lat, const std::string& extension) {
 void CutSrtm30Tiles(const TBigSrtm30File& big, const std::filesystem::path& folder, Feedback& fb) {
   const int lon0 = big.lon, lat0 = big.lat;
   fb.overall(30 * 60);
-  CommitQueue commits;  // each tile's flush overlaps the cutting of the next
+  TileCommits commits;  // each tile's flush overlaps the cutting of the next
   for (int lat = lat0 - 1; lat >= lat0 - 30; --lat)
     for (int lon = lon0; lon <= lon0 + 59; ++lon) {
       const std::string name = CoarseTileName(lon, lat, ".s30");

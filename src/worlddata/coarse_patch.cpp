@@ -74,12 +74,13 @@ CoarseBatchResult Srtm30FixBatch(const Srtm30FixSettings& s, const Paths& paths,
 }
 
 bool PatchSrtm3WithGlobe(const std::string& srtm3Path, const std::string& globeDir, const std::string& mergedDir,
-                         const Paths& paths, ViewState& view, Feedback& fb) {
+                         const Paths& paths, MeshState& mesh, ViewState& view, Feedback& fb) {
   view.caption = srtm3Path;
   const auto native = paths.native(srtm3Path);
   const std::string name = native.filename().string();
   TSmallGlobeFile globe;
   ReadCoarseGrid(CoarseGrid::SmallGlobe, paths.native(WithBackslash(globeDir) + WithExtension(name, "glb")), globe, fb);
+  ShowCoarseGrid(CoarseGrid::SmallGlobe, globe, mesh, fb);
   TSrtm3File tile;
   const bool named = ReadSrtm3File(native, tile, fb);
   LogPatchSize(fb);
@@ -89,7 +90,7 @@ bool PatchSrtm3WithGlobe(const std::string& srtm3Path, const std::string& globeD
 }
 
 CoarseBatchResult PatchSrtm3WithSrtm30(const std::string& folder, const std::string& srtm30Dir, const Paths& paths,
-                                       ViewState& view, Feedback& fb) {
+                                       MeshState& mesh, ViewState& view, Feedback& fb) {
   CoarseBatchResult result;
   const auto names = ListFiles(paths.native(folder), "*.hgt");
   fb.log("Found " + std::to_string(names.size()) + " files in " + folder);
@@ -101,6 +102,7 @@ CoarseBatchResult PatchSrtm3WithSrtm30(const std::string& folder, const std::str
     TSmallSrtm30File coarse;
     ReadCoarseGrid(CoarseGrid::SmallSrtm30, paths.native(WithBackslash(srtm30Dir) + WithExtension(name, "s30")), coarse,
                    fb);
+    ShowCoarseGrid(CoarseGrid::SmallSrtm30, coarse, mesh, fb);
     TSrtm3File tile;
     if (!ReadSrtm3File(paths.native(dir + name), tile, fb)) {
       result.misnamed = true;

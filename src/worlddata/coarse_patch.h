@@ -35,14 +35,15 @@ CoarseBatchResult Srtm30FixBatch(const Srtm30FixSettings& settings, const Paths&
                                  ViewState& view, const std::function<void()>& refresh, Feedback& fb);
 
 // The GLOBE patch of one SRTM-3 tile: the GLOBE tile of the same name
-// ("glb" for "hgt") from `globeDir`, the result into `mergedDir`.
+// ("glb" for "hgt") from `globeDir`, read and shown in the viewer (the
+// mesh's grid and statistics), the result into `mergedDir`.
 bool PatchSrtm3WithGlobe(const std::string& srtm3Path, const std::string& globeDir, const std::string& mergedDir,
-                         const Paths& paths, ViewState& view, Feedback& fb);
+                         const Paths& paths, MeshState& mesh, ViewState& view, Feedback& fb);
 
 // The SRTM30 patch of every tile of `folder`: the repaired ".s30" tile of
-// the same name from `srtm30Dir`, the result into folder\fixed, the source
-// moved to folder\done.
+// the same name from `srtm30Dir`, read and shown in the viewer, the result
+// into folder\fixed, the source moved to folder\done.
 CoarseBatchResult PatchSrtm3WithSrtm30(const std::string& folder, const std::string& srtm30Dir, const Paths& paths,
-                                       ViewState& view, Feedback& fb);
+                                       MeshState& mesh, ViewState& view, Feedback& fb);
 
 }  // namespace tessaret

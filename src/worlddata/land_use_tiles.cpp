@@ -5,6 +5,7 @@
 #include "srtm/binary_reader.h"
 #include "srtm/srtm3_file.h"
 #include "worlddata/coarse_grid_files.h"
+#include "worlddata/tile_commits.h"
 
 namespace tessaret {
 
@@ -22,9 +23,9 @@ void CheckImageSize(const std::filesystem::path& path, uint64_t size, const Land
 }
 
 // Writes the tiles of one row of tiles from `band` (tileSize rows of the
-// image, row-major), queued so that flushes overlap.
+// image, row-major), a bounded number in flight so that flushes overlap.
 void WriteTileRow(const std::vector<uint8_t>& band, int t, const std::filesystem::path& folder,
-                  const LandUseLayout& layout, CommitQueue& commits, Feedback& fb) {
+                  const LandUseLayout& layout, TileCommits& commits, Feedback& fb) {
   const int n = layout.tileSize;
   std::vector<uint8_t> tile(std::size_t(n) * n);
   for (int u = 0; u < layout.tilesX; ++u) {
@@ -68,7 +69,7 @@ void CutLandUseTiles(const TNormalGrid& grid, const std::filesystem::path& folde
   if (grid.width() < layout.columns() || grid.height() < layout.rows())
     throw UsageError("the byte grid of " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
                      " cells holds no land-use image; open one first");
-  CommitQueue commits;
+  TileCommits commits;
   std::vector<uint8_t> band(std::size_t(layout.tileSize) * layout.columns());
   fb.overall(layout.tilesY);
   for (int t = 0; t < layout.tilesY; ++t) {
@@ -85,7 +86,7 @@ void CutLandUseImageTiles(const std::filesystem::path& image, const std::filesys
                           const LandUseLayout& layout) {
   BinaryReader in(image);
   CheckImageSize(image, in.size(), layout);
-  CommitQueue commits;
+  TileCommits commits;
   std::vector<uint8_t> band(std::size_t(layout.tileSize) * layout.columns());
   fb.stage(static_cast<int64_t>(layout.bytes()));
   for (int t = 0; t < layout.tilesY; ++t) {

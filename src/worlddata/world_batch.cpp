@@ -25,11 +25,21 @@ TSrtm3File FilledTile(const std::filesystem::path& path, Feedback& fb) {
 }  // namespace
 
 LakeMinima TileLakeElevations(const TGshhsFile& set, const std::filesystem::path& path, Feedback& fb) {
+  return TileLakeSurvey(set, path, fb).minima;
+}
+
+TileLakes TileLakeSurvey(const TGshhsFile& set, const std::filesystem::path& path, Feedback& fb) {
   const TSrtm3File tile = FilledTile(path, fb);
   SeaFixTools tools;
   tools.set = &set;
   tools.fb = &fb;
-  return LakeShoreMinima(tile, ReduceLakesToTile(tile, tools), TileKind::Srtm3, nullptr);
+  const TGshhsFile lakes = ReduceLakesToTile(tile, tools);
+  TileLakes result;
+  result.minima = LakeShoreMinima(tile, lakes, TileKind::Srtm3, nullptr);
+  for (int k = 0; k < lakes.Count; ++k) result.ids.push_back(lakes.Polys[k].Id);
+  std::sort(result.ids.begin(), result.ids.end());
+  result.ids.erase(std::unique(result.ids.begin(), result.ids.end()), result.ids.end());
+  return result;
 }
 
 std::string LakeMinimaText(const LakeMinima& minima) {
@@ -73,39 +83,55 @@ LakeMinima ReadLakeMinima(const std::filesystem::path& path) {
   return minima;
 }
 
-int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
-                        Feedback& fb) {
+MergeCounts MergeLakeMinima(const std::vector<std::filesystem::path>& files, IniFile& ini, MergeMode mode) {
   LakeMinima all;
   for (const auto& f : files)
     for (const auto& [id, e] : ReadLakeMinima(f)) {
       auto [it, fresh] = all.emplace(id, e);
       if (!fresh) it->second = std::min(it->second, e);
     }
-  IniFile ini = IniFile::Load(iniPath);
-  int added = 0;
+  MergeCounts counts;
+  counts.lakes = static_cast<int>(all.size());
   for (const auto& [id, e] : all) {
     const std::string section = std::to_string(id);
-    if (ini.sectionExists(section)) continue;
-    ini.writeInteger(section, "elevation", std::max(e, 1));
-    ++added;
+    const int level = std::max(e, 1);
+    if (ini.sectionExists(section)) {
+      if (mode == MergeMode::KeepExisting || ini.readString(section, "elevation", "") == std::to_string(level)) continue;
+      ++counts.changed;
+    } else {
+      ++counts.added;
+    }
+    ini.writeInteger(section, "elevation", level);
   }
+  return counts;
+}
+
+int MergeLakeElevations(const std::vector<std::filesystem::path>& files, const std::filesystem::path& iniPath,
+                        Feedback& fb, MergeMode mode) {
+  IniFile ini = IniFile::Load(iniPath);
+  const MergeCounts c = MergeLakeMinima(files, ini, mode);
   ini.save(iniPath);
-  fb.log("merged " + std::to_string(files.size()) + " tiles: " + std::to_string(all.size()) + " lakes, " +
-         std::to_string(added) + " added to " + iniPath.string());
-  return added;
+  fb.log("merged " + std::to_string(files.size()) + " tiles: " + std::to_string(c.lakes) + " lakes, " +
+         std::to_string(c.added) + " added to " + iniPath.string() +
+         (mode == MergeMode::UpdateFromTiles ? ", " + std::to_string(c.changed) + " changed" : std::string()));
+  return c.added + c.changed;
 }
 
 void FixSrtmTile(const TGshhsFile& set, const std::filesystem::path& iniPath, const std::filesystem::path& input,
                  const std::filesystem::path& output, Feedback& fb, int threads) {
+  WriteSrtm3File(output, RepairedSrtmTile(set, IniFile::Load(iniPath), input, fb, threads), fb);
+}
+
+TSrtm3File RepairedSrtmTile(const TGshhsFile& set, IniFile ini, const std::filesystem::path& input, Feedback& fb,
+                            int threads) {
   TSrtm3File tile = FilledTile(input, fb);
-  IniFile ini = IniFile::Load(iniPath);
   SeaFixTools tools;
   tools.set = &set;
   tools.fb = &fb;
   tools.threads = threads;
   FixLakes(tile, ini, std::nullopt, tools);
   FixSea(tile, tools);
-  WriteSrtm3File(output, tile, fb);
+  return tile;
 }
 
 }  // namespace tessaret

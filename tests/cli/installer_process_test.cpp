@@ -119,7 +119,7 @@ TEST(InstallerProcess, AnArgumentThatLooksLikeASwitchIsWarnedAboutAndChangesNoth
   const auto [typo, typoLog] = run("-texfx");
   EXPECT_EQ(typo.exitStatus, 3);
   EXPECT_NE(typo.err.find("tessaret: warning: -texfx is not a switch and changes nothing (the switches are "
-                          "-texfix, -ignoresharedsegments, -sptinstall, -texcompress, -balkansupdate, -auto)\n"),
+                          "-texfix, -flatwater, -ignoresharedsegments, -sptinstall, -texcompress, -balkansupdate, -auto)\n"),
             std::string::npos)
       << typo.err;
   EXPECT_NE(typoLog.find("\r\n-texfx\r\n"), std::string::npos) << typoLog;  // logged as read

@@ -161,5 +161,71 @@ TEST(CommitJournal, RecoveryMakesMissingBackupsAndRefusesALinkForANewFile) {
   EXPECT_FALSE(fs::exists(dir / kCommitJournalName));
 }
 
+// A journal whose new files are gone in part while their targets are still
+// the old files (the files of their keeping names, or without those the
+// same files as their backups): the change cannot go forward, so it goes
+// back. The targets already replaced get their old files again, from their
+// keeping names or else their backups; one with neither is named as left
+// new.
+TEST(CommitJournal, RecoveryWithNewFilesGoneUndoesTheChange) {
+  TempDir dir;
+  for (const char* f : {"A", "B", "C", "D"}) WriteText(dir / f, std::string("new ") + f);
+  // F was replaced and its old file kept (its backup is from an earlier
+  // change); G was not replaced, its new file is gone, its old file kept.
+  WriteText(dir / "F", "new F");
+  WriteText(dir / ".tessaret-old-7-F", "old F");
+  WriteText(dir / "backupF", "first F");
+  WriteText(dir / "G", "old G");
+  fs::create_hard_link(dir / "G", dir / ".tessaret-old-7-G");
+  WriteText(dir / "backupG", "first G");
+  // A and C were replaced (their backups hold the old files); B was not,
+  // and its new file is gone; D, replaced, has no backup to go back to.
+  WriteText(dir / "backupA", "old A");
+  fs::create_hard_link(dir / "B", dir / "backupB");
+  WriteText(dir / "backupC", "old C");
+  WriteText(dir / ".tessaret-new-7-E", "new E");
+  WriteText(dir / "E", "old E");
+  fs::create_hard_link(dir / "E", dir / "backupE");
+  WriteText(dir / kCommitJournalName,
+            JournalText({{".tessaret-new-7-A", "A", "backupA"}, {".tessaret-new-7-B", "B", "backupB"},
+                         {".tessaret-new-7-C", "C", "backupC"}, {".tessaret-new-7-D", "D", ""},
+                         {".tessaret-new-7-E", "E", "backupE"}, {".tessaret-new-7-F", "F", "backupF"},
+                         {".tessaret-new-7-G", "G", "backupG"}}));
+  const CommitRecovery r = RecoverCommitJournal(dir.path());
+  EXPECT_TRUE(r.wentBack);
+  EXPECT_EQ(r.restored, 3);
+  EXPECT_EQ(r.notReplaced, 3);
+  EXPECT_EQ(r.lost, (std::vector<std::string>{"B", "G"}));
+  EXPECT_EQ(ReadText(dir / "F"), "old F");
+  EXPECT_EQ(ReadText(dir / "G"), "old G");
+  EXPECT_EQ(ReadText(dir / "backupF"), "first F");
+  EXPECT_FALSE(fs::exists(dir / ".tessaret-old-7-F"));
+  EXPECT_FALSE(fs::exists(dir / ".tessaret-old-7-G"));
+  EXPECT_EQ(r.stillNew, std::vector<std::string>{"D"});
+  EXPECT_EQ(ReadText(dir / "A"), "old A");
+  EXPECT_EQ(ReadText(dir / "C"), "old C");
+  EXPECT_EQ(ReadText(dir / "E"), "old E");
+  EXPECT_EQ(ReadText(dir / "D"), "new D");
+  // The backups stay, and nothing of the change is left.
+  EXPECT_EQ(ReadText(dir / "backupA"), "old A");
+  EXPECT_FALSE(fs::exists(dir / ".tessaret-new-7-E"));
+  EXPECT_FALSE(fs::exists(dir / kCommitJournalName));
+}
+
+// The journal's size is checked before it is read: a huge (sparse) one is
+// refused with its size, and the folder is left as it is.
+TEST(CommitJournal, AJournalLargerThanAnyOfOursIsRefusedUnread) {
+  TempDir dir;
+  WriteText(dir / kCommitJournalName, "");
+  fs::resize_file(dir / kCommitJournalName, uint64_t(1) << 36);
+  try {
+    RecoverCommitJournal(dir.path());
+    ADD_FAILURE() << "the journal was taken";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("it holds 68719476736 bytes, more than the 65536"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(fs::exists(dir / kCommitJournalName));
+}
+
 }  // namespace
 }  // namespace tessaret

@@ -1,6 +1,8 @@
 #include "core/file_io.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,40 @@ TEST(FileIo, LinesWithAnyLineEnd) {
   EXPECT_EQ(JoinLines({"x", "y"}), "x\r\ny\r\n");
 }
 
+// Files from outside are read only when they are ordinary files of a size
+// their reader accepts, checked before anything is read: a FIFO does not
+// hold the reader up, a huge file is not read into memory.
+TEST(FileIo, BoundedReadsRefuseWhatIsNoFileOrTooLargeBeforeReading) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  testing::WriteText(dir / "huge", "");
+  std::filesystem::resize_file(dir / "huge", uint64_t(20) << 30);  // sparse
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"fifo", "it is a named pipe (FIFO), not an ordinary file"},
+      {"folder", "it is a folder, not an ordinary file"},
+      {"huge", "it holds 21474836480 bytes, more than the 1048576 such a file can have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadTextFileLines(dir / c.name, 1 << 20);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find((dir / c.name).string()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+  // The unbounded reader, too, refuses the FIFO rather than wait on it.
+  EXPECT_THROW(ReadFileBytes(dir / "fifo"), FileError);
+  // A byte-order mark is no part of the first line.
+  testing::WriteText(dir / "bom.ini", "\xEF\xBB\xBF[settings]\r\nx=1\r\n");
+  EXPECT_EQ(ReadTextFileLines(dir / "bom.ini", 1 << 20), (std::vector<std::string>{"[settings]", "x=1"}));
+}
+
 TEST(FileIo, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   TempDir dir;
   const auto p = dir / "out.txt";
@@ -41,11 +77,14 @@ TEST(FileIo, FailedReplaceLeavesTargetAndNoTemporary) {
   const auto target = dir / "THEATER.L0";
   std::filesystem::create_directory(target);
   testing::WriteText(target / "inside", "x");
-  EXPECT_THROW(WriteFileAtomic(target, std::string("new")), FileError);
-  EXPECT_TRUE(std::filesystem::is_directory(target));
-  int entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += 1 + 0 * e.is_regular_file();
-  EXPECT_EQ(entries, 1);
+  for (const auto& write : {std::function<void()>([&] { WriteFileAtomic(target, std::string("new")); }),
+                            std::function<void()>([&] { WriteFileReplacing(target, std::string("new")); })}) {
+    EXPECT_THROW(write(), FileError);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += 1 + 0 * e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+  }
 }
 
 // The names in `dir`, sorted.
@@ -220,22 +259,35 @@ TEST(FileIo, LeftoversOfEndedRunsAreRemovedAndNothingElse) {
   TempDir dir;
   const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
   testing::WriteText(dir / "outside", "not ours");
-  const std::vector<std::string> leftovers = {"THEATER.L0.tmp-" + dead, "backupKOREA.THR.tmp-" + dead + "-2"};
-  const std::vector<std::string> kept = {"THEATER.L1.tmp-" + alive, "THEATER.L2.tmp-x" + dead, "THEATER.L4.tmp-" + dead + "-",
-                                         ".tmp-" + dead, "THEATER.L5", "outside"};
+  // The new files of this version, an old file it kept while a change ran,
+  // and a level file's new file of an older version.
+  const std::vector<std::string> leftovers = {".tessaret-new-" + dead + "-THEATER.L0",
+                                              ".tessaret-new-" + dead + ".2-backupKOREA.THR",
+                                              ".tessaret-old-" + dead + "-THEATER.L2", "THEATER.L3.tmp-" + dead};
+  // A player's own files of that look, a running process's, and names
+  // that are not quite ours.
+  const std::vector<std::string> kept = {"mission.tmp-" + dead,
+                                         "THEATER.L1.tmp-" + alive,
+                                         ".tessaret-new-" + alive + "-THEATER.L1",
+                                         ".tessaret-new-" + dead + "-",
+                                         ".tessaret-new-" + dead + ".x-THEATER.L2",
+                                         ".tessaret-new-x" + dead + "-THEATER.L2",
+                                         "THEATER.L4.tmp-" + dead + "-",
+                                         "THEATER.L5",
+                                         "outside"};
   for (const auto& name : leftovers) testing::WriteText(dir / name, "left");
   for (const auto& name : kept) testing::WriteText(dir / name, "kept");
-  std::filesystem::create_symlink(dir / "outside", dir / ("link.tmp-" + dead));
-  std::filesystem::create_directory(dir / ("folder.tmp-" + dead));
+  std::filesystem::create_symlink(dir / "outside", dir / (".tessaret-new-" + dead + "-link"));
+  std::filesystem::create_directory(dir / (".tessaret-new-" + dead + "-folder"));
 
-  std::vector<std::string> removed = RemoveLeftoverFiles(dir.path());
+  std::vector<std::string> removed = RemoveLeftoverFiles(dir.path(), {"THEATER.L1", "THEATER.L3", "THEATER.L4"});
   std::sort(removed.begin(), removed.end());
   std::vector<std::string> expected = leftovers;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(removed, expected);
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / ("link.tmp-" + dead)));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / ("folder.tmp-" + dead)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / (".tessaret-new-" + dead + "-link")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / (".tessaret-new-" + dead + "-folder")));
   EXPECT_EQ(testing::ReadText(dir / "outside"), "kept");
 }
 

@@ -340,10 +340,54 @@ TEST(ConvertSingleE00ToTdf, WritesTheKelFileOfTheCoverage) {
   settings.project = false;
   ConvertSingleE00ToTdf(file, settings, mesh, view, PathsAt(d.dir.path()), fb);
   EXPECT_EQ(ReadLines(d.dir / "theater/e00/rdline.e00.kel"), (Strings{"ROAD 1 1.0000000E+00,2.0000000E+00 0"}));
-  // A header of no known coverage names no file.
-  const auto odd = d.write("in/odd.e00", "EXP  0 C:\\..\\..\\evil\nARC  2\n");
-  ConvertSingleE00ToTdf(odd, settings, mesh, view, PathsAt(d.dir.path()), fb);
+  // What gives no coverage writes nothing and says what it found.
+  d.write("in/odd.e00", "EXP  0 C:\\..\\..\\evil\nARC  2\n");  // a header of no known coverage
+  d.write("in/garbage.e00", std::string("\x01\xff\x00zz\n\n", 7));
+  fs::create_directories(d.dir / "in/folder.e00");
+  struct Case {
+    const char* file;
+    const char* said;
+  } refused[] = {{"in/odd.e00", "is no e00 export of a known coverage"},
+                 {"in/garbage.e00", "is no e00 export of a known coverage"},
+                 {"in/missing.e00", "no such file"},
+                 {"in/folder.e00", "it is not a file"}};
+  for (const auto& c : refused) {
+    try {
+      ConvertSingleE00ToTdf(d.dir / c.file, settings, mesh, view, PathsAt(d.dir.path()), fb);
+      ADD_FAILURE() << c.file << " was taken";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+    }
+  }
   EXPECT_EQ(std::distance(fs::directory_iterator(d.dir / "theater/e00"), fs::directory_iterator()), 1);
+}
+
+TEST(ConvertSingleE00ToTdf, CleansWhenAskedAndSaysWhereADamagedFileStopped) {
+  E00Dir d;
+  std::string text = E00ArcFile("RDLINE.E00", {{1, 2, {{1, 2}}}, {3, 4, {{3, 4}}}});
+  const std::string whole = text;
+  text.insert(text.size() - 1, 500, '\0');  // NULs before the last line break, as some exports leave
+  const auto file = d.write("in/rdline.e00", text);
+  MeshState mesh;
+  ViewState view;
+  RecordingFeedback fb;
+  E00TdfSettings settings;
+  settings.project = false;
+  settings.cleanup = true;
+  ConvertSingleE00ToTdf(file, settings, mesh, view, PathsAt(d.dir.path()), fb);
+  EXPECT_EQ(testing::ReadText(file).find('\0'), std::string::npos);
+  EXPECT_EQ(ReadLines(d.dir / "theater/e00/rdline.e00.kel").size(), 2u);
+
+  // Cut short within the second arc: the first is kept, the run says it stopped.
+  d.write("in/rdline.e00", whole.substr(0, whole.rfind("3.0000000E+00")));
+  settings.cleanup = false;
+  try {
+    ConvertSingleE00ToTdf(file, settings, mesh, view, PathsAt(d.dir.path()), fb);
+    ADD_FAILURE() << "a damaged file ended as done";
+  } catch (const ConversionError& e) {
+    EXPECT_NE(std::string(e.what()).find("the 1 lines read before it were written"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadLines(d.dir / "theater/e00/rdline.e00.kel").size(), 1u);
 }
 
 TEST(ListSubfoldersRecursive, ChildrenFirstThenEachChildsList) {

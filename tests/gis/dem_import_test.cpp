@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "core/errors.h"
 #include "core/recording_feedback.h"
@@ -101,6 +103,14 @@ TEST(DemImport, ATileAlreadyThereKeepsWhatTheRasterDoesNotCover) {
   EXPECT_EQ(tile.data[0][0], One(1440, 720));
   EXPECT_EQ(tile.data[1000][300], One(4440, 1620));
   EXPECT_NE(std::find(fb.logLines().begin(), fb.logLines().end(), "tile updated: " + old.string()), fb.logLines().end());
+
+  // Imported in the other layout, the tile is updated where it lies: no
+  // second copy in a latitude folder for the projections to pass over.
+  EXPECT_EQ(ImportDem({(dir / "dem.tif").string(), (dir / "tiles").string(), TileLayout::LatitudeFolders}, paths, fb)
+                .size(),
+            6u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "tiles" / "N45"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "tiles" / "N46"));
 }
 
 TEST(DemImport, ARasterThatDoesNotSayWhereItLiesNeedsASpatialReference) {
@@ -138,6 +148,47 @@ TEST(DemImport, RefusalsNameTheFileAndWhatIsWrong) {
   EXPECT_THROW(ImportDem(band2, paths, fb), UsageError);
   EXPECT_FALSE(std::filesystem::exists(dir / "t"));
   EXPECT_THROW(ParseTileLayout("nested"), UsageError);
+}
+
+// Rasters that cannot be placed, or place nothing, end with an error and
+// leave the tile already there as it was.
+TEST(DemImport, ARasterThatCannotBePlacedWritesNothing) {
+  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
+  TempDir dir;
+  Paths paths = testing::PathsIn(dir.path());
+  const auto tile = dir / "tiles" / "N45E011.hgt";
+  testing::WriteTile(tile, [](int, int) { return int16_t(123); });
+  const auto before = testing::ReadBytes(tile);
+  const double nan = std::nan("");
+  struct Case {
+    std::array<double, 6> geoTransform;
+    int16_t value;
+    const char* said;
+  } cases[] = {
+      {{nan, 0.01, 0, 46, 0, -0.01}, 5, "gives corners that are not finite numbers"},
+      {{11, 1e308, 0, 46, 0, -1e308}, 5, "gives corners that are not finite numbers"},
+      {{11, 0, 0, 46, 0, 0}, 5, "gives cells of no size"},
+      {{1e6, 0.01, 0, 46, 0, -0.01}, 5, "lies beyond the globe"},
+      {{11.9999, 0.00005, 0, 45.5, 0, -0.00005}, 5, "no tile lies in"},
+      {{11.2, 0.01, 0, 45.8, 0, -0.01}, -9999, "holds no elevation in any of its 1 degrees"},
+  };
+  for (const auto& c : cases) {
+    GeoRaster r;
+    r.width = r.height = 10;
+    r.srs = "EPSG:4326";
+    r.geoTransform = c.geoTransform;
+    r.bands.push_back({"elevation", "m", std::vector<int16_t>(100, c.value), -9999.0});
+    WriteGeoTiff(dir / "odd.tif", r);
+    RecordingFeedback fb;
+    try {
+      ImportDem({(dir / "odd.tif").string(), (dir / "tiles").string(), TileLayout::Flat}, paths, fb);
+      ADD_FAILURE() << c.said << ": taken";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testing::ReadBytes(tile), before) << c.said;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "tiles"), {}), 1) << c.said;
+  }
 }
 
 }  // namespace

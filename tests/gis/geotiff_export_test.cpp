@@ -81,6 +81,24 @@ TEST(GeoTiffExport, MeshReadsBackWithItsValuesCornersAndProjection) {
 
 // The world file gives the centre of the first pixel, the post at the
 // origin; the .prj is the same projection in ESRI's words.
+// The making of a grid is kept only while that grid is the one in use.
+TEST(GeoTiffExport, TheRecordOfAProjectionDescribesOnlyTheGridItMade) {
+  MeshState mesh;
+  EXPECT_EQ(MeshMakingOf(mesh), nullptr);
+  mesh.grid.resize(5, 4, 1);
+  mesh.GridWidth = 4;
+  mesh.GridHeight = 3;
+  RecordMeshMaking(mesh, MeshLayout::Laea, 28, 61, "Project Area");
+  ASSERT_NE(MeshMakingOf(mesh), nullptr);
+  EXPECT_EQ(MeshMakingOf(mesh)->centreLon, 28);
+  mesh.grid.at(1, 1) = 7;  // an edit keeps it
+  EXPECT_NE(MeshMakingOf(mesh), nullptr);
+  MeshState loaded = mesh;  // another buffer, as any load gives
+  EXPECT_EQ(MeshMakingOf(loaded), nullptr);
+  mesh.ProjOriginX = 1000;  // a mesh file of the same size read into the same buffer
+  EXPECT_EQ(MeshMakingOf(mesh), nullptr);
+}
+
 TEST(GeoTiffExport, WorldFileAndPrjDescribeTheSameGrid) {
   REQUIRE_GDAL();
   TempDir dir;

@@ -45,6 +45,39 @@ TEST(GisCommands, ProjectNearestAndExportAsOneRun) {
   EXPECT_LT(v, 1000);
 }
 
+// The export takes the centre the projection used, whether the chain gives
+// it again or not, and refuses one that would put the mesh elsewhere.
+TEST(GisCommands, TheExportFollowsTheProjectionThatMadeTheMesh) {
+  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
+  const auto real = testing::RealDataDir() / "N37E126.hgt";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not there";
+  Workbench w;
+  const auto tiles = w.dir / "e" / "WIP" / "SrtmDev" / "SRTM" / "data fixed";
+  std::filesystem::create_directories(tiles);
+  std::filesystem::copy_file(real, tiles / "N37E126.hgt");
+  const std::vector<std::string> project{"project-area", "--center-lon=127", "--center-lat=37", "--left=E126",
+                                         "--right=126", "--upper=N37", "--lower=37", "+", "export-geotiff"};
+  auto args = project;
+  args.push_back("--file=" + (w.dir / "a.tif").string());
+  auto r = w.run(args);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("the mesh in use was made by \"Project Area\" in the laea layout about 127 E 37 N"),
+            std::string::npos)
+      << r.out;
+  const auto v = testing::ValueAt(w.dir / "a.tif", 126.98, 37.57);
+  EXPECT_GT(v, 0);
+  EXPECT_LT(v, 1000);
+
+  for (const std::string wrong : {"--center-lon=-114", "--layout=zar2aredoda"}) {
+    args = project;
+    args.insert(args.end(), {"--file=" + (w.dir / "b.tif").string(), wrong});
+    r = w.run(args);
+    EXPECT_NE(r.exitStatus, 0) << wrong;
+    EXPECT_NE(r.err.find("would place it elsewhere"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(w.dir / "b.tif")) << wrong;
+  }
+}
+
 // create-250m cuts the posts straight from the tile, 480 a degree: its
 // even posts are the tile's own posts, where GDAL reads the tile.
 TEST(GisCommands, CreatedMeshExportedAsGeographicLiesOnItsTile) {
@@ -78,12 +111,14 @@ TEST(GisCommands, RefusalsEndTheRunWithTheirReason) {
     std::string said;
   };
   std::vector<Row> rows{
-      {{"project-low-mem", "--resampling=bilinear"}, "'bilinear' is no resampling"},
-      {{"single-srtm", "--resampling=median"}, "'median' is no resampling"},
+      {{"project-low-mem", "--resampling=bilinear"},
+       "project-low-mem: --resampling=bilinear is not a choice: --resampling takes last, nearest or average"},
+      {{"single-srtm", "--resampling=median"}, "single-srtm: --resampling=median is not a choice"},
   };
   if (GdalAvailable()) {
     rows.push_back({{"export-geotiff", "--file=" + (w.dir / "a.tif").string()}, "no mesh is loaded"});
-    rows.push_back({{"export-geotiff", "--file=" + (w.dir / "a.tif").string(), "--layout=utm"}, "no mesh layout"});
+    rows.push_back({{"export-geotiff", "--file=" + (w.dir / "a.tif").string(), "--layout=utm"},
+                    "export-geotiff: --layout=utm is not a choice: --layout takes laea, zar2aredoda or geographic"});
     rows.push_back({{"import-shorelines", "--file=x.shp"}, "give --level-field"});
   } else {
     for (const char* c : {"export-geotiff", "export-level-geotiff", "export-tile-geotiff", "export-land-use-geotiff",

@@ -217,8 +217,43 @@ TEST(ShorelineImport, RefusalsNameTheFeatureOrTheFields) {
    {"type": "Feature", "properties": {"lvl": 1}, "geometry": {"type": "Polygon", "coordinates": [
     [[0, 0], [1e300, 0], [1, 1], [0, 0]]]}}]})";
   EXPECT_NE(refusal(far, "lvl").find("which is no longitude and latitude"), std::string::npos);
+  // Lines and points only: nothing replaces the old file.
+  const std::string lines = R"({"type": "FeatureCollection", "features": [
+   {"type": "Feature", "properties": {"lvl": 1}, "geometry": {"type": "LineString", "coordinates": [[0, 0], [1, 1]]}},
+   {"type": "Feature", "properties": {"lvl": 1}, "geometry": {"type": "Point", "coordinates": [2, 2]}}]})";
+  testing::WriteText(s.dir / "lines.geojson", lines);
+  try {
+    ImportShorelines({(s.dir / "lines.geojson").string(), "lvl", out.string()}, s.paths, fb);
+    ADD_FAILURE() << "lines only were taken";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("holds no polygon of three points or more (2 features without polygons left "
+                                         "out); " + out.string() + " is kept as it was"),
+              std::string::npos)
+        << e.what();
+  }
   EXPECT_EQ(testing::ReadText(out), "old");
   EXPECT_THROW(ImportShorelines({(s.dir / "none.shp").string(), "lvl", out.string()}, s.paths, fb), FileError);
+}
+
+// A shapefile without its .prj says nothing of where it lies: it is taken
+// only with the spatial reference given.
+TEST(ShorelineImport, ALayerWithoutSpatialReferenceNeedsOneGiven) {
+  REQUIRE_OGR();
+  Shapes s;
+  const auto shp = s.make(PolygonsOnly(), {"-t_srs", "EPSG:3857"});
+  std::filesystem::remove(std::filesystem::path(shp).replace_extension(".prj"));
+  const auto out = s.dir / "out.b";
+  testing::WriteText(out, "old");
+  RecordingFeedback fb;
+  try {
+    ImportShorelines({shp.string(), "lvl", out.string()}, s.paths, fb);
+    ADD_FAILURE() << "taken without a spatial reference";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("does not say where it lies"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testing::ReadText(out), "old");
+  EXPECT_EQ(ImportShorelines({shp.string(), "lvl", out.string(), "", "EPSG:3857"}, s.paths, fb), 5);
+  EXPECT_NEAR(Records(testing::ReadBytes(out))[0].west, 126000000, 2);
 }
 
 }  // namespace

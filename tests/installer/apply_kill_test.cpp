@@ -19,6 +19,7 @@
 #include "demo/demo_installation.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
+#include "terrain_files/apply_record.h"
 
 extern char** environ;
 
@@ -195,6 +196,7 @@ TEST_F(KilledApply, AFullDiskLeavesTheGameAsItWasAndSaysSo) {
   const fs::path trial = Root() / "full";
   CopyInstallation(Root() / "pristine", trial);
   const DemoInstallation demo = DemoLayout(trial);
+  WriteApplyRecord(demo.terrainDir, {true, true, false});  // an earlier Apply's record is put back too
   const auto before = Snapshot(demo.prefix);
   const auto sizes = Levels(trial);
   const rlim_t cap = (sizes[0].size() + sizes[1].size()) / 2;  // only level 0 does not fit

@@ -135,7 +135,9 @@ TEST_F(ExternalTools, TheSeasonSwitcherSeesTheTheaterInTheRegistryAndIsWatched) 
   StandIn("SeasonSwitcher2.exe", "cp \"" + (tmp / "system.reg").string() + "\" during.reg\n"
                                  "mkdir -p \"" + (theater / "texture" / "texture").string() + "\"\n"
                                  "for i in 1 2 3 4 5; do : > \"" + (theater / "texture" / "texture").string() + "/t$i.dds\"; done\n"
-                                 "sleep 3.4");
+                                 "sleep 3.4\n"
+                                 "for f in texture/old.dds fartiles.dds fartilesN.dds; do : > \"" +
+                                 (theater / "texture").string() + "/$f\"; done\n");
   const std::string before = ReadText(tmp / "system.reg");
   CompressTextures(session, fb);
 
@@ -145,9 +147,10 @@ TEST_F(ExternalTools, TheSeasonSwitcherSeesTheTheaterInTheRegistryAndIsWatched) 
   EXPECT_EQ(during.readString(kGameKey, "theaterDir"), "C:\\F4\\balkans\\terrdata");
   EXPECT_EQ(during.readString(kGameKey, "objectDir"), "C:\\F4\\terrdata\\objects");
   EXPECT_EQ(ReadText(tmp / "system.reg"), before);
-  EXPECT_FALSE(fs::exists(theater / "texture" / "texture" / "old.dds"));
-  EXPECT_FALSE(fs::exists(theater / "texture" / "fartiles.dds"));
-  EXPECT_FALSE(fs::exists(theater / "texture" / "fartilesN.dds"));
+  // The old files are gone for good: the switcher's own stand in their place.
+  for (const char* name : {"texture/old.dds", "fartiles.dds", "fartilesN.dds"})
+    EXPECT_EQ(ReadText(theater / "texture" / name), "") << name;
+  EXPECT_FALSE(fs::exists(theater / "texture" / "tessaret-set-aside"));
   EXPECT_EQ(fb.statuses(), (std::vector<std::string>{"Compressing dds textures (takes from 5 to 60 mins)...",
                                                      "Compressing textures [5]..."}));
 }
@@ -202,9 +205,14 @@ TEST_F(ExternalTools, TheTexturesTheSwitcherReplacesAreKeptUntilItHasRunWell) {
     WriteText(textures / "fartiles.dds", "far");
     WriteText(textures / "fartilesN.dds", "far night");
   };
+  // A switcher that writes one old name and a new one, and one that writes
+  // every name it replaces.
   const std::string writesNew = "mkdir -p \"" + (textures / "texture").string() + "\"\n: > \"" +
                                 (textures / "texture").string() + "/old1.dds\"\n: > \"" +
                                 (textures / "texture").string() + "/new.dds\"\n";
+  const std::string writesAll = writesNew + "for f in texture/old2.dds fartiles.dds fartilesN.dds; do : > \"" +
+                                textures.string() + "/$f\"; done\n";
+  const std::string notWritten = "-texcompress (SeasonSwitcher2.exe ended with exit status 0 but did not write ";
   struct Case {
     const char* name;
     std::string body;  // empty: no program
@@ -213,7 +221,13 @@ TEST_F(ExternalTools, TheTexturesTheSwitcherReplacesAreKeptUntilItHasRunWell) {
   } cases[] = {
       {"cannot start", "", true, {"-texcompress (SeasonSwitcher2.exe could not be started)"}},
       {"fails", writesNew + "exit 3", true, {"-texcompress (SeasonSwitcher2.exe ended with exit status 3)"}},
-      {"runs well", writesNew, false, {}},
+      {"ends well but writes nothing", "exit 0", true,
+       {notWritten + "4 of the texture files it replaces (" + (textures / "texture" / "old1.dds").string() +
+        " and others))"}},
+      {"ends well but writes only some", writesNew, true,
+       {notWritten + "3 of the texture files it replaces (" + (textures / "texture" / "old2.dds").string() +
+        " and others))"}},
+      {"runs well", writesAll, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,12 +245,15 @@ TEST_F(ExternalTools, TheTexturesTheSwitcherReplacesAreKeptUntilItHasRunWell) {
     if (c.putBack) {
       // What the program wrote under an old name is replaced; its new files stay.
       auto expected = before;
-      if (!c.body.empty()) expected[fs::path("texture") / "new.dds"] = "";
+      if (c.body.find("new.dds") != std::string::npos) expected[fs::path("texture") / "new.dds"] = "";
       EXPECT_EQ(after, expected);
     } else {
       EXPECT_EQ(after, (std::map<fs::path, std::string>{{fs::path("texture") / ".hidden", "not listed, stays"},
                                                         {fs::path("texture") / "old1.dds", ""},
-                                                        {fs::path("texture") / "new.dds", ""}}));
+                                                        {fs::path("texture") / "old2.dds", ""},
+                                                        {fs::path("texture") / "new.dds", ""},
+                                                        {"fartiles.dds", ""},
+                                                        {"fartilesN.dds", ""}}));
     }
   }
 }

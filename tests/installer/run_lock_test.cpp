@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "core/errors.h"
 #include "core/recording_feedback.h"
@@ -15,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::ReadText;
+using testing::WriteText;
 using testing::TempDir;
 
 std::vector<std::vector<uint8_t>> Levels(const DemoInstallation& demo) {
@@ -159,10 +163,49 @@ TEST(RunLock, AFolderWithoutATheaterNeedsNoLock) {
   EXPECT_FALSE(lock.held());
   ASSERT_EQ(fb.logLines().size(), 1u);
   EXPECT_EQ(fb.logLines()[0].rfind("No run lock taken: " + (tmp / "missing" / kRunLockFile).string(), 0), 0u);
-  // A planted link is never followed.
-  fs::create_symlink(tmp / "elsewhere", tmp / kRunLockFile);
-  EXPECT_THROW(RunLock::Take(tmp.path(), LockWait::Refuse, fb), FileError);
-  EXPECT_FALSE(fs::exists(tmp / "elsewhere"));
+}
+
+// What lies at the lock's name and is no lock file of ours (a link, a second
+// name of a file elsewhere, a FIFO) is never written through: it is replaced
+// by a fresh lock file, with a log line. A folder there is refused.
+TEST(RunLock, APlantedNameIsReplacedByAFreshLockAndNothingElseIsWritten) {
+  TempDir tmp;
+  const fs::path lockFile = tmp / kRunLockFile, elsewhere = tmp / "elsewhere";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* found;
+  } cases[] = {
+      {"link to nothing", [&] { fs::create_symlink(tmp / "missing", lockFile); }, "a symbolic link"},
+      {"link to a file", [&] { fs::create_symlink(elsewhere, lockFile); }, "a symbolic link"},
+      {"hard link", [&] { fs::create_hard_link(elsewhere, lockFile); }, "2 names (hard links)"},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0); }, "a named pipe (FIFO)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(elsewhere, "a file of the player's");
+    c.plant();
+    RecordingFeedback fb;
+    {
+      const RunLock lock = RunLock::Take(tmp.path(), LockWait::Refuse, fb);
+      EXPECT_TRUE(lock.held());
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile)));
+    }
+    EXPECT_EQ(ReadText(elsewhere), "a file of the player's");
+    EXPECT_FALSE(fs::exists(tmp / "missing"));
+    ASSERT_FALSE(fb.logLines().empty());
+    EXPECT_NE(fb.logLines()[0].find(c.found), std::string::npos) << fb.logLines()[0];
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lockFile)));
+  }
+  fs::create_directory(lockFile);
+  RecordingFeedback fb;
+  try {
+    RunLock::Take(tmp.path(), LockWait::Refuse, fb);
+    ADD_FAILURE() << "a folder at the lock's name was taken";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("it is a folder, not a file; move it out of the terrain folder"),
+              std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

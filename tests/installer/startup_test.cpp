@@ -90,6 +90,22 @@ TEST(Startup, SwitchTable) {
   }
 }
 
+TEST(Startup, FlatWaterIsReadLikeTheOtherSwitches) {
+  std::vector<std::string> at29(30, ""), at30(31, "");
+  at29[0] = at30[0] = "x";
+  at29[29] = at30[30] = "-flatwater";
+  const struct {
+    std::vector<std::string> args;
+    bool flatWater;
+  } cases[] = {
+      {{"x", "-texfix", "-FlatWater"}, true}, {{"x", "-flatwater2"}, false}, {at29, true}, {at30, false}};
+  for (const auto& c : cases) {
+    Installation inst("\"basedir\"=\"G:\\\\game\"", c.args);
+    inst.start();
+    EXPECT_EQ(inst.session.options.FlatWater, c.flatWater);
+  }
+}
+
 TEST(Startup, SwitchAtPositionThirtyIsIgnored) {
   std::vector<std::string> args(31, "");
   args[0] = "x";

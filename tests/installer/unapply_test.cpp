@@ -176,6 +176,8 @@ TEST_F(UnapplyTest, RestoresThatFailAreReportedWithTheirReasonAndKeepBackupsAndM
                         ": Permission denied. The backup stays where it is.");
   }
   ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "The terrain could not be unapplied: 6 of 6 files were not restored.");
+  ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line, "status: The terrain could not be unapplied: 6 of 6 files were not restored.");
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -175,6 +176,42 @@ TEST(Integrate, EndToEndWithRepairAndObjectives) {
     for (int y = 321; y <= 334; ++y) EXPECT_EQ(StoredElevation(th, level0, 0, x, y), ground) << x << "," << y;
 }
 
+// -flatwater levels the water after the objective passes, logs its moves,
+// and the Apply records what it did beside the level files.
+TEST(Integrate, FlatWaterRunsAfterThePassesAndTheApplyRecordsItsSwitches) {
+  struct Case {
+    bool texFix, flatWater;
+    const char* line;  // a log line the run must write
+    const char* record;
+  };
+  const Case cases[] = {
+      {true, true, "Levelling lakes and sea (-flatwater)...", "texfix=true\r\nflatwater=true\r\n"},
+      {true, false, "L5", "texfix=true\r\nflatwater=false\r\n"},
+      {false, true,
+       "-flatwater needs -texfix and the objective files, which repair the terrain by its tiles; the water is left as "
+       "the repair rules leave it",
+       "texfix=false\r\nflatwater=false\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.texFix ? "-texfix" : "") + (c.flatWater ? " -flatwater" : ""));
+    SmallTheater th;
+    PipelineRun run;
+    run.options.TexFix = c.texFix;
+    run.options.FlatWater = c.flatWater;
+    ASSERT_EQ(run(th.paths), IntegrateOutcome::Installed);
+    const std::vector<std::string> lines = run.fb.logLines();
+    const auto at = std::find(lines.begin(), lines.end(), c.line);
+    ASSERT_NE(at, lines.end());
+    if (c.texFix && c.flatWater) {
+      // After the last objective pass, one line a kind, before the levels.
+      EXPECT_EQ(*(at - 1), "Fixing objective locations (airbases)...");
+      for (int k = 1; k <= 4; ++k) EXPECT_EQ((at + k)->rfind("-flatwater ", 0), 0u) << *(at + k);
+      EXPECT_EQ(*(at + 5), "L1");
+    }
+    EXPECT_NE(testing::ReadText(th.terrainDir() / "tessaret-apply.ini").find(c.record), std::string::npos);
+  }
+}
+
 TEST(Integrate, OnlyOneObjectiveFileRunsNoPassesButReadsTheTextures) {
   SmallTheater th({.regionFile = false});
   th.touched.clear();  // nothing may change the mesh now
@@ -301,7 +338,7 @@ TEST(Integrate, UnopenableTheaterFileNamesFileAndReasonAndChangesNothing) {
       file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
       std::filesystem::remove(th.levelPath(c.level));
       std::filesystem::create_directory(th.levelPath(c.level));
-      messages.push_back("Error! File missing: " + file);
+      messages.push_back("Error! Not a file: " + file + " is a folder");
     } else {
       file = th.paths.TerrainDir + "THEATER.L" + std::to_string(c.level);
       std::filesystem::permissions(th.levelPath(c.level), std::filesystem::perms::owner_read);
@@ -335,9 +372,12 @@ TEST(Integrate, TheStartRemovesLeftoversOfKilledRunsFromEveryFolderItWrites) {
   paths.TextureDir = paths.F4Dir + "/texture/";
   const std::string dead = std::to_string(EndedProcess());
   const std::filesystem::path game = paths.F4Dir;
+  // The level file's in the form of older versions, the others in this one's.
   const std::vector<std::filesystem::path> leftovers = {
-      th.terrainDir() / ("THEATER.L3.tmp-" + dead), game / "campaign" / "save" / ("backupKOREA.THR.tmp-" + dead),
-      game / "texture" / ("H00001.dds.tmp-" + dead), th.exeDir() / "objectives" / ("texture.txt.tmp-" + dead)};
+      th.terrainDir() / ("THEATER.L3.tmp-" + dead),
+      game / "campaign" / "save" / (".tessaret-new-" + dead + "-backupKOREA.THR"),
+      game / "texture" / (".tessaret-new-" + dead + "-H00001.dds"),
+      th.exeDir() / "objectives" / (".tessaret-new-" + dead + "-texture.txt")};
   for (const auto& f : leftovers) {
     std::filesystem::create_directories(f.parent_path());
     testing::WriteText(f, "half written");
@@ -345,12 +385,15 @@ TEST(Integrate, TheStartRemovesLeftoversOfKilledRunsFromEveryFolderItWrites) {
   testing::WriteText(game / "outside", "not ours");
   std::filesystem::create_symlink(game / "outside", th.terrainDir() / ("THEATER.L4.tmp-" + dead));
   testing::WriteText(th.terrainDir() / "THEATER.L5.tmp-mine", "not ours");
+  // A player's file that has the older form of name.
+  testing::WriteText(game / "campaign" / "save" / ("mission.tmp-" + dead), "the player's");
 
   RecordingFeedback fb;
   RecoverInterruptedCommit(paths, fb);
   for (const auto& f : leftovers) EXPECT_FALSE(std::filesystem::exists(f)) << f;
   EXPECT_TRUE(std::filesystem::is_symlink(th.terrainDir() / ("THEATER.L4.tmp-" + dead)));
   EXPECT_TRUE(std::filesystem::exists(th.terrainDir() / "THEATER.L5.tmp-mine"));
+  EXPECT_EQ(testing::ReadText(game / "campaign" / "save" / ("mission.tmp-" + dead)), "the player's");
   EXPECT_EQ(testing::ReadText(game / "outside"), "not ours");
   EXPECT_EQ(fb.logLines().size(), leftovers.size());
   EXPECT_EQ(fb.logLines().front(),

@@ -109,6 +109,14 @@ TEST(ObjectiveFootprint, FromFeatureOffsets) {
   EXPECT_EQ(ObjectiveFootprint(data, 100, 200, 103), (Footprint{96, 188, 111, 203}));
 }
 
+TEST(ObjectiveFootprint, OffsetsAreRoundedNotTruncated) {
+  // 1500 ft is 1.83 posts: rounded to 2 (truncation would give 1), and
+  // -1500 ft to -2, on both axes.
+  const ObjectiveClassData data = ClassData({{4, 2, 0}, {5, 1, 2}}, {{1500, -1500}, {-1500, 1500}, {1500, 1500}});
+  EXPECT_EQ(ObjectiveFootprint(data, 100, 200, 104), (Footprint{94, 188, 111, 205}));
+  EXPECT_EQ(ObjectiveFootprint(data, 100, 200, 105), (Footprint{96, 188, 111, 203}));
+}
+
 TEST(ObjectiveFootprint, ObjectivePosition) {
   EXPECT_EQ(ObjectivePostX(10), 40);
   EXPECT_EQ(ObjectivePostY(20, 4096), 4015);

@@ -162,6 +162,25 @@ TEST_F(RepairFixture, BorderPostsAreNotRepairedAndTheLastInnerPostIsNotRamped) {
   EXPECT_EQ(g, expected);
 }
 
+TEST_F(RepairFixture, FirstAndLastInnerTilesOfEachSideAreRepaired) {
+  // A raised post in the block of a city tile at the first and the last
+  // inner level-2 post of each side: the block is levelled to the ring mean.
+  const std::vector<std::pair<int, int>> tiles = {{1, 5}, {kN2 - 2, 5}, {5, 1}, {5, kN2 - 2}, {1, 1}, {kN2 - 2, kN2 - 2}};
+  for (auto [a, b] : tiles) {
+    SCOPED_TRACE(std::to_string(a) + "," + std::to_string(b));
+    g.fill(100);
+    t.fill(kForest);
+    const TSrtmGrid flat = g;
+    const PostBlock k = RepairBlock(a, b);
+    g[k.x0 + 1][k.y0 + 1] = 900;
+    g[k.x3][k.y3] = 700;
+    t[a][b] = kCity;
+    TerrainRepair repair(g, t, list, fb);
+    repair.RepairByTerrainType(a, b, true);
+    EXPECT_EQ(g, flat);
+  }
+}
+
 TEST_F(RepairFixture, EdgeRampIsAStraightLine) {
   // Block (5, 5): x0 = 21, y0 = 20. Column x0 on side y - 1: edge 300, four out 100.
   g.fill(100);

@@ -158,6 +158,49 @@ TEST(BuildCities, TreeRunUsesTheVarietyPoolOnCityTilesOnly) {
   EXPECT_EQ(th.mesh.grid[12][678], kVarietyTileMark);
 }
 
+// The suburb kind draws its discarded number after the offset, the variety
+// kind and the TREE run not at all there.
+TEST(BuildCities, SuburbObjectiveDrawsTheOffsetThenADiscardedNumberThenItsFeature) {
+  BuilderTheater th;
+  OneObjectiveClass(th);
+  th.textures[100][100] = kCity83A;  // three surround neighbours: a suburb
+  th.textures[99][99] = th.textures[100][99] = th.textures[101][99] = kCity801;
+  th.write();
+  auto s = th.session();
+  BuildCities(s, CityRun::Cities, th.fb);
+
+  Random replay;  // no variety draw for a suburb
+  replay.draw(7);
+  const FeetOffset offset = CityFeatureOffset(replay.range(0, 7));
+  replay.range(0, 100);  // the suburb's discarded draw
+  replay.draw(70);
+  const CityFeature f = CityFeatureRow(replay.range(0, 70));
+  replay.draw(4);
+  const int facing = 90 * replay.range(0, 4);
+  EXPECT_EQ(th.lines("Falcon4_FED.csv").back(),
+            CityFedLine(2, f.featureCt, f.classByte3, f.classByte4, float(offset.x), float(offset.y), 0, facing));
+  EXPECT_EQ(th.random.seed(), replay.seed());
+  EXPECT_EQ(th.pools.suburb, (std::vector<PoolEntry>{{2, 2, 1}}));
+  EXPECT_TRUE(th.pools.variety.empty());
+}
+
+// Texture ids are checked where features are added: a bad id elsewhere in
+// the theater is no city tile, and the run makes its cities.
+TEST(BuildCities, ABadTextureIdAwayFromTheCitiesIsPassedOver) {
+  BuilderTheater th;
+  OneObjectiveClass(th);
+  th.textures[12][678] = kCity83A;
+  th.textures[600][600] = 99;  // beyond the list
+  th.write();
+  auto s = th.session();
+  BuildCities(s, CityRun::Cities, th.fb);
+  EXPECT_TRUE(th.fb.messages().empty());
+  EXPECT_EQ(th.lines("tacedit_cities.csv").back(), "city_12_345, 5003, 102, 12, 345, 0, 0, 5003, 0, 0, 0");
+  Random replay;
+  for (uint32_t n : {100, 7, 7, 70, 70, 4, 4}) replay.draw(n);
+  EXPECT_EQ(th.random.seed(), replay.seed());
+}
+
 TEST(BuildCities, FailuresSaveNothingAndKeepThePools) {
   struct Row {
     std::string name;
@@ -165,8 +208,6 @@ TEST(BuildCities, FailuresSaveNothingAndKeepThePools) {
     std::string expected;  // in the error, or the message shown before SilentAbort
   };
   const std::vector<Row> rows = {
-      {"texture id beyond the list", [](BuilderTheater& th) { th.textures[600][600] = 99; },
-       "ERROR: L2 references to a non-existant texture in the texture.bin (99)!"},
       {"missing offset file",
        [](BuilderTheater& th) { std::filesystem::remove(th.paths.native(th.paths.TerrainDir + "THEATER.O4")); },
        "THEATER.O4"},
@@ -179,9 +220,8 @@ TEST(BuildCities, FailuresSaveNothingAndKeepThePools) {
     OneObjectiveClass(th);
     th.textures[12][678] = kCity83A;
     th.pools.suburb.push_back({1, 2, 3});
-    if (r.name.rfind("texture", 0) == 0) r.spoil(th);
     th.write();
-    if (r.name.rfind("texture", 0) != 0) r.spoil(th);
+    r.spoil(th);
     auto s = th.session();
     try {
       BuildCities(s, CityRun::Cities, th.fb);

@@ -114,18 +114,21 @@ TEST(BuildForests, ThirtiethRegionEndsTheRun) {
   }
 }
 
-TEST(BuildForests, BadTextureIdSavesNothing) {
+// Texture ids are checked where features are added: a bad id away from the
+// forests is no forest tile, and the run makes its forests.
+TEST(BuildForests, ABadTextureIdAwayFromTheForestsIsPassedOver) {
   BuilderTheater th;
   OneObjectiveClass(th);
   th.textures[5][5] = kForest204;
   th.textures[900][900] = 4000;
   th.write();
   auto s = th.session();
-  EXPECT_THROW(BuildForests(s, th.fb), SilentAbort);
-  EXPECT_EQ(th.fb.messages(),
-            std::vector<std::string>{"ERROR: L2 references to a non-existant texture in the texture.bin (4000)!"});
-  EXPECT_FALSE(std::filesystem::exists(th.objectivesFile("tacedit_forests.csv")));
-  EXPECT_TRUE(th.pools.forestRegions.empty());
+  BuildForests(s, th.fb);
+  EXPECT_TRUE(th.fb.messages().empty());
+  const auto tac = th.lines("tacedit_forests.csv");
+  ASSERT_EQ(tac.size(), 3u);
+  EXPECT_EQ(tac.back().substr(0, 14), "forest_5_1018,");
+  EXPECT_EQ(th.pools.forestRegions.size(), 1u);
 }
 
 }  // namespace

@@ -58,11 +58,36 @@ TEST_F(DriveMapTest, WindowsPathsBecomeNativePathsWithExistingCaseMatched) {
       {"C:", driveC},
       {"C:\\", driveC},
       {"C:/falcon//balkans", driveC / "Falcon" / "Balkans"},
-      {"Q:\\data\\x.hgt", fs::path("/nonexistent-drive-q/data/x.hgt")},
+      {"Q:\\data\\x.hgt", fs::path("/dev/null/unmapped-drive-q/data/x.hgt")},
       {(prefix / "DRIVE_C" / "falcon").string(), driveC / "Falcon"},  // native path: case matched only
       {"", fs::path()},
   };
   for (const auto& c : cases) EXPECT_EQ(map.native(c.windows), c.native) << c.windows;
+}
+
+TEST_F(DriveMapTest, AnUnmappedDriveIsNamedAndItsPathCanNeverBeCreated) {
+  EXPECT_EQ(map.unmappedDrive("H:\\wip\\x"), 'h');
+  EXPECT_EQ(map.unmappedDrive("q:"), 'q');
+  EXPECT_EQ(map.unmappedDrive("c:\\falcon"), 0);
+  EXPECT_EQ(map.unmappedDrive("/data/x"), 0);
+  EXPECT_EQ(map.unmappedDrive("rel\\x"), 0);
+  EXPECT_NE(UnmappedDriveText('H').find("drive H:, which is not mapped: map it with --drive=h:=DIR or a line h=DIR under "
+                                        "[drives]"),
+            std::string::npos);
+  // Even a user allowed to write anywhere cannot make this folder.
+  std::error_code ec;
+  fs::create_directories(map.native("H:\\wip\\SrtmDev\\out"), ec);
+  EXPECT_TRUE(ec);
+  EXPECT_FALSE(fs::exists(map.native("H:\\wip")));
+}
+
+TEST_F(DriveMapTest, RelativePathsAreTakenFromTheCurrentFolder) {
+  const fs::path here = fs::current_path();
+  fs::current_path(driveC / "Falcon" / "Balkans");
+  EXPECT_EQ(map.native("..\\x.hgt"), driveC / "Falcon" / "x.hgt");
+  EXPECT_EQ(map.native("terrdata/TERRAIN"), driveC / "Falcon" / "Balkans" / "TerrData" / "terrain");
+  EXPECT_EQ(map.native("out.png"), driveC / "Falcon" / "Balkans" / "out.png");
+  fs::current_path(here);
 }
 
 TEST_F(DriveMapTest, ExactNameWinsOverOtherCasesThenByteOrder) {

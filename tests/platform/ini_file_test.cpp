@@ -71,13 +71,14 @@ TEST(IniFile, WritesInPlaceOrAppendsAndKeepsEverythingElse) {
             "e=99999999999\r\n"
             "\r\n"
             "[500]\r\n"
-            "elevation=1\r\n");
+            "elevation=1\r\n"
+            "\r\n");
   EXPECT_EQ(ini.readInteger("1203", "elevation", 0), 415);
 
   IniFile empty;
   empty.writeString("a", "k", "v");
   empty.writeString("b", "k", "w");
-  EXPECT_EQ(empty.text(), "[a]\r\nk=v\r\n\r\n[b]\r\nk=w\r\n");
+  EXPECT_EQ(empty.text(), "[a]\r\nk=v\r\n\r\n[b]\r\nk=w\r\n\r\n");
 }
 
 TEST(IniFile, LoadsAndSavesWholeFiles) {
@@ -90,7 +91,7 @@ TEST(IniFile, LoadsAndSavesWholeFiles) {
   EXPECT_EQ(ini.readInteger("7", "elevation", 1), 5);
   ini.writeInteger("8", "elevation", 9);
   ini.save(tmp / "lakes.ini");
-  EXPECT_EQ(ReadText(tmp / "lakes.ini"), "[7]\r\nelevation=5\r\n\r\n[8]\r\nelevation=9\r\n");
+  EXPECT_EQ(ReadText(tmp / "lakes.ini"), "[7]\r\nelevation=5\r\n\r\n[8]\r\nelevation=9\r\n\r\n");
 }
 
 }  // namespace

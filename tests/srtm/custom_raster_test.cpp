@@ -128,6 +128,11 @@ TEST(ResampleMesh250, TakesEverySecondPostOfEverySecondRow) {
   EXPECT_EQ(fb.messages(), (std::vector<std::string>{"Warning! Buffer0 not filled completely! BytesRead: 0 #00"}));
   EXPECT_EQ(ReadShortMesh(dir / "mesh_resampled.250").rows(), 2u);
   EXPECT_THROW(ResampleMesh250(mesh, 1, paths, fb), UsageError);  // would read past the row
+  // A factor that leaves no post writes no empty mesh over the last one.
+  const auto last = testing::ReadBytes(dir / "mesh_resampled.250");
+  EXPECT_THROW(ResampleMesh250(mesh, 1048576, paths, fb), UsageError);
+  EXPECT_THROW(ResampleMesh250(mesh, 6, paths, fb), UsageError);  // 1 x 0
+  EXPECT_EQ(testing::ReadBytes(dir / "mesh_resampled.250"), last);
 }
 
 TEST(ResampleMesh250, RefusesAHeaderThatDoesNotFitTheFile) {

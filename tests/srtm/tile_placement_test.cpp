@@ -135,5 +135,22 @@ TEST(TileSearch, FindsTilesWithoutRegardToCaseAndCountsTheMissing) {
   EXPECT_EQ(whole.logLines().back(), "Rendering...");
 }
 
+// A tile is found in either layout, whichever path asks for it: the flat
+// folder that the projections name, or the folder per latitude that
+// import-dem writes by default.
+TEST(FindTileFile, EitherLayoutServesEitherPath) {
+  TempDir dir;
+  const Paths paths = testing::PathsIn(dir.path());
+  testing::WriteTile(paths.native(paths.SRTMPath + "n41\\N41E007.hgt"), [](int, int) { return int16_t(7); });
+  testing::WriteTile(paths.native(paths.SRTMPath + "S05W010.hgt"), [](int, int) { return int16_t(5); });
+  const auto found = [&](const std::string& p) { return FindTileFile(paths, p).value_or("").filename().string(); };
+  EXPECT_EQ(found(FlatTilePath(paths, 7, 41)), "N41E007.hgt");
+  EXPECT_EQ(found(LayeredTilePath(paths, 7, 41)), "N41E007.hgt");
+  EXPECT_EQ(found(LayeredTilePath(paths, -10, -5)), "S05W010.hgt");
+  EXPECT_EQ(found(FlatTilePath(paths, -10, -5)), "S05W010.hgt");
+  EXPECT_EQ(found(FlatTilePath(paths, 8, 41)), "");
+  EXPECT_EQ(found(paths.SRTMPath + "N41\\x.hgt"), "");  // no tile name: no other layout
+}
+
 }  // namespace
 }  // namespace tessaret

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "core/file_io.h"
 #include "core/null_feedback.h"
@@ -125,42 +126,45 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
 }
 
 // Demos applied once per test program, by switches.
-const fs::path& AppliedDemo(bool texFix, bool skipFlat) {
+const fs::path& AppliedDemo(bool texFix, bool skipFlat, bool flatWater) {
   static TempDir root;
-  static std::map<std::pair<bool, bool>, fs::path> made;
-  auto found = made.find({texFix, skipFlat});
+  static std::map<std::tuple<bool, bool, bool>, fs::path> made;
+  auto found = made.find({texFix, skipFlat, flatWater});
   if (found != made.end()) return found->second;
-  const fs::path dir = root / ("demo-" + std::to_string(texFix) + std::to_string(skipFlat));
+  const fs::path dir = root / ("demo-" + std::to_string(texFix) + std::to_string(skipFlat) + std::to_string(flatWater));
   RecordingFeedback fb;
   const DemoInstallation demo = MakeDemoInstallation({dir, 5, 512}, fb);
   Paths paths = PathsOf(demo.exeDir, demo.terrainDir);
   RunOptions options;
   options.TexFix = texFix;
   options.skipFlatSegments = skipFlat;
+  options.FlatWater = flatWater;
   options.noWait = true;
   MeshState mesh;
   TerrainTypes types;
   ObjectiveClassData classes;
   IntegrateContext ctx{paths, options, mesh, types, classes, NumberFormat{}, fb};
   if (Integrate(ctx) != IntegrateOutcome::Installed) throw std::runtime_error("the demo Apply did not install");
-  return made[{texFix, skipFlat}] = dir;
+  return made[{texFix, skipFlat, flatWater}] = dir;
 }
 
 }  // namespace
 
-Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments) {
-  CopyFolder(AppliedDemo(texFix, skipFlatSegments), into);
+Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments, bool flatWater) {
+  CopyFolder(AppliedDemo(texFix, skipFlatSegments, flatWater), into);
   const DemoInstallation layout = DemoLayout(into);
   return PathsOf(layout.exeDir, layout.terrainDir);
 }
 
 Paths CopyOfAppliedDemo(const fs::path& into) { return CopyOfDemoApplied(into, true, false); }
 
-TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix, bool skipFlatSegments) {
+TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix, bool skipFlatSegments,
+                            bool flatWater) {
   NullFeedback fb;
   TerrainCheckOptions options;
   options.texFix = texFix;
   options.skipFlatSegments = skipFlatSegments;
+  options.flatWater = flatWater;
   options.reportDir = reportDir;
   fs::create_directories(reportDir);
   return RunTerrainCheck(paths, options, fb);

@@ -67,11 +67,11 @@ uint64_t RecordOffset(const Paths& paths, int k, int x, int y);
 // once per test program), copied into `into`; returns its paths.
 Paths CopyOfAppliedDemo(const fs::path& into);
 // The same demo after an Apply with other switches, copied into `into`.
-Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments);
+Paths CopyOfDemoApplied(const fs::path& into, bool texFix, bool skipFlatSegments, bool flatWater = false);
 
 // Runs the check quietly, the report going to `reportDir`.
 TerrainCheckReport RunCheck(const Paths& paths, const fs::path& reportDir, bool texFix = true,
-                            bool skipFlatSegments = false);
+                            bool skipFlatSegments = false, bool flatWater = false);
 const CheckResult& ResultOf(const TerrainCheckReport& report, const std::string& id);
 // Whether the check names level-`level` post (x, y) among its listed failures.
 bool Names(const CheckResult& r, int level, int x, int y);

@@ -14,7 +14,9 @@
 #include "integration/objective_relocation.h"
 #include "terrain_check/check_fixture.h"
 #include "terrain_check/theater_view.h"
+#include "integration/water_map.h"
 #include "terrain_files/level_files.h"
+#include "terrain_files/texture_list.h"
 
 namespace tessaret {
 namespace {
@@ -171,21 +173,64 @@ TEST(DemoCheckSwitches, ATheaterWrittenWithIgnoreSharedSegmentsHoldsWhenCheckedS
   for (const char* id : {"1", "2a", "2b", "4a", "4b"}) EXPECT_TRUE(ResultOf(r, id).holds()) << id;
 }
 
+// After -texfix -flatwater, which the Apply records, every row is judged and
+// holds; a lake post raised by 1 ft then fails the check.
+TEST(DemoCheckSwitches, AfterAFlatWaterApplyEveryRowIsJudgedAndHolds) {
+  TempDir tmp;
+  const Paths paths = testing::CopyOfDemoApplied(tmp / "demo", true, false, /*flatWater=*/true);
+  const TerrainCheckReport r = RunCheck(paths, tmp / "report");
+  for (const std::string& id : kChecks) {
+    EXPECT_TRUE(ResultOf(r, id).judged()) << id;
+    EXPECT_TRUE(ResultOf(r, id).holds()) << id;
+    EXPECT_GT(ResultOf(r, id).testedCount(), 0) << id;
+  }
+  EXPECT_TRUE(r.holds());
+  int x = -1, y = -1;
+  {
+    const TheaterView view = ReadTheaterView(paths, false, 1);
+    const std::vector<std::string> list =
+        BuildTextureList(TextureBinLines(ReadFileBytes(paths.native(paths.ExeDir + "objectives\\texture.bin")), "texture.bin"));
+    const WaterMap map = MapWater(view.textures, list, view.n0);
+    for (int px = 0; px < view.n0 && x < 0; ++px)
+      for (int py = 0; py < view.n0 && x < 0; ++py)
+        if (map.posts[px][py] == WaterPost::Lake && view.levels[0].state[px][py] == PostState::Written) x = px, y = py;
+  }
+  ASSERT_GE(x, 0);
+  testing::RewriteTheater(paths, [&](TSrtmGrid& g) { g[x][y] = int16_t(g[x][y] + 1); });
+  const TerrainCheckReport raised = RunCheck(paths, tmp / "report");
+  EXPECT_FALSE(raised.holds());
+  EXPECT_TRUE(Names(ResultOf(raised, "3b"), 0, x, y));
+}
+
 TEST(DemoCheckPrograms, TheInstallerAndTheWorkbenchEndWithTheCheckStatusAndPrintTheTable) {
   TempDir tmp;
   const Paths paths = testing::CopyOfAppliedDemo(tmp / "demo");
   const std::string prefix = "--wine-prefix=" + (tmp / "demo" / "prefix").string();
   const std::string exeDir = "--exe-dir=" + (tmp / "demo" / "installer").string();
+  // A -texfix Apply promised sound levels, band codes and normals: the
+  // water it leaves is counted but not judged.
   const auto installer = testing::RunProgram(
       {testing::BuiltProgram("tessaret").string(), "-texfix", "--check-only", "--no-wait", "--quiet", prefix, exeDir});
-  EXPECT_EQ(installer.exitStatus, kExitCheckFailed) << installer.err;
+  EXPECT_EQ(installer.exitStatus, kExitFinished) << installer.err;
   EXPECT_EQ(installer.out.rfind("check                             posts tested  posts failing  worst case\n", 0), 0u)
       << installer.out;
-  EXPECT_NE(installer.out.find("\n3 of 8 checks fail.\n"), std::string::npos) << installer.out;
+  EXPECT_NE(installer.out.find("\nJudged: 1, 2a, 2b; counted only (left by the repair rules; -flatwater levels them): "
+                               "3a, 3b, 3c, 4a, 4b. Every judged check holds.\n"),
+            std::string::npos)
+      << installer.out;
+  EXPECT_NE(installer.out.find("3b  Lakes flat"), std::string::npos) << installer.out;
   EXPECT_TRUE(fs::exists(tmp / "demo" / "installer" / kCheckMapFile));
 
+  // Judged as -flatwater lays the water, the same levels fail on the water rows.
+  const auto flat = testing::RunProgram({testing::BuiltProgram("tessaret").string(), "-texfix", "-flatwater",
+                                         "--check-only", "--no-wait", "--quiet", prefix, exeDir});
+  EXPECT_EQ(flat.exitStatus, kExitCheckFailed) << flat.err;
+  EXPECT_NE(flat.out.find("\nJudged: 1, 2a, 2b, 3a, 3b, 3c, 4a, 4b. 3 of 8 judged checks fail.\n"), std::string::npos)
+      << flat.out;
+
   const auto workbench = testing::RunProgram({testing::BuiltProgram("tessaret-workbench").string(), "check-terrain",
-                                              "--texfix=true", "--report-dir=" + (tmp / "wb").string(), prefix, exeDir});
+                                              "--texfix=true", "--flat-water=true",
+                                              "--report-dir=" + (tmp / "wb").string(), prefix, exeDir});
   EXPECT_EQ(workbench.exitStatus, kExitCheckFailed) << workbench.err;
   EXPECT_NE(workbench.out.find("1   Levels agree"), std::string::npos) << workbench.out;
   EXPECT_TRUE(fs::exists(tmp / "wb" / kCheckDetailsFile));

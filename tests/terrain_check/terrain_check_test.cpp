@@ -33,13 +33,14 @@ void PatchByte(const fs::path& file, uint64_t at, uint8_t value) {
 TEST(TerrainCheck, EveryCheckHoldsOnATheaterWrittenByTheRules) {
   TempDir report;
   SyntheticTheater theater;
-  const TerrainCheckReport r = RunCheck(theater.paths, report.path());
+  const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
   EXPECT_TRUE(r.holds());
   for (const char* id : {"1", "2a", "2b", "3a", "3b", "3c"}) EXPECT_GT(ResultOf(r, id).testedCount(), 0) << id;
-  // 18 x 18 interior lake tiles of 16 posts; the sea pattern's 19 posts of 10 x 128 sea tiles.
+  // 18 x 18 interior lake tiles of 16 posts; the sea posts of 10 x 128 sea
+  // tiles, each once: columns 1 … 40 of every row.
   EXPECT_EQ(ResultOf(r, "3b").testedCount(), 18 * 18 * 16);
-  EXPECT_EQ(ResultOf(r, "3a").testedCount(), 10 * 128 * 19 - 10 * 3);  // the fifth rows of b = 127 lie past the grid
-  EXPECT_EQ(r.summary.at(9), "Every check holds.");
+  EXPECT_EQ(ResultOf(r, "3a").testedCount(), 40 * 512);
+  EXPECT_EQ(r.summary.at(9), "Judged: 1, 2a, 2b, 3a, 3b, 3c, 4a, 4b. Every judged check holds.");
   EXPECT_TRUE(fs::exists(report / kCheckDetailsFile));
 }
 
@@ -58,6 +59,9 @@ TEST(TerrainCheck, EachPlantedFaultFailsOnlyItsCheckAndIsNamed) {
   const int lx = SyntheticTheater::kLakeFirstX + 20, ly = SyntheticTheater::kLakeFirstY + 20;
   const Plant plants[] = {
       {"sea post at 3 ft", "3a", 0, 20, 100, [](SyntheticTheater& t) { RaiseGround(t, 20, 100, 3); }},
+      // Row y0 of tile (5, 25) and the fifth row of tile (5, 24): one post, counted once.
+      {"sea post of two patterns", "3a", 0, 21, 100, [](SyntheticTheater& t) { RaiseGround(t, 21, 100, 3); }},
+      {"sea post of a border tile", "3a", 0, 2, 100, [](SyntheticTheater& t) { RaiseGround(t, 2, 100, 3); }},
       {"lake post raised by 1 ft", "3b", 0, lx, ly, [&](SyntheticTheater& t) { RaiseGround(t, lx, ly, 301); }},
       // The shore post west of the lake's water lowered below it.
       {"land below the lake", "3c", 0, SyntheticTheater::kLakeFirstX, 200,
@@ -80,6 +84,52 @@ TEST(TerrainCheck, EachPlantedFaultFailsOnlyItsCheckAndIsNamed) {
     EXPECT_TRUE(Names(ResultOf(r, p.check), p.level, p.x, p.y));
     ASSERT_TRUE(ResultOf(r, p.check).worst());
     EXPECT_EQ(ResultOf(r, p.check).worst()->x, p.x);
+  }
+}
+
+// Rows 3a to 4b are judged when the water was levelled: recorded by the
+// last Apply or asked for. Otherwise they are counted and listed only.
+TEST(TerrainCheck, TheWaterRowsAreJudgedWhenTheLastApplyOrTheCallerLevelledTheWater) {
+  SyntheticTheater theater;
+  RaiseGround(theater, 2, 100, 3);
+  const fs::path record = theater.terrainDir() / "tessaret-apply.ini";
+  struct Case {
+    const char* name;
+    std::string record;  // empty: none
+    bool flatWater;
+    bool judged;
+  };
+  const std::string off = "[switches]\ntexfix=true\nflatwater=false\nignoresharedsegments=false\n";
+  const std::string on = "[switches]\ntexfix=true\nflatwater=true\nignoresharedsegments=false\n";
+  const Case cases[] = {
+      {"no record", "", false, false},
+      {"a -texfix Apply", off, false, false},
+      {"a -texfix -flatwater Apply", on, false, true},
+      {"-flatwater asked of the check", off, true, true},
+      {"a record that is none", "[switches]\ntexfix=yes\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(record);
+    if (!c.record.empty()) testing::WriteBytes(record, std::vector<uint8_t>(c.record.begin(), c.record.end()));
+    TempDir report;
+    const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, c.flatWater);
+    EXPECT_EQ(ResultOf(r, "3a").failingCount(), 1);
+    EXPECT_EQ(r.holds(), !c.judged);
+    EXPECT_EQ(ResultOf(r, "3a").judged(), c.judged);
+    EXPECT_TRUE(ResultOf(r, "2a").judged());
+    const std::string& row = r.summary.at(4);
+    EXPECT_EQ(row.find(kNotJudged) != std::string::npos, !c.judged) << row;
+    EXPECT_NE(row.find("sea post at 3 ft, tile 0,25 (HCOST00F) on the border of the texture grid, outside the repair"),
+              std::string::npos)
+        << row;
+    EXPECT_EQ(r.summary.at(9), c.judged ? "Judged: 1, 2a, 2b, 3a, 3b, 3c, 4a, 4b. 1 of 8 judged checks fail."
+                                        : "Judged: 1, 2a, 2b; counted only (left by the repair rules; -flatwater "
+                                          "levels them): 3a, 3b, 3c, 4a, 4b. Every judged check holds.");
+    if (c.record.find("yes") != std::string::npos) {
+      EXPECT_NE(r.summary.at(10).find(record.string()), std::string::npos) << r.summary.at(10);
+      EXPECT_NE(r.summary.at(10).find("the switches of the last Apply are not known"), std::string::npos);
+    }
   }
 }
 
@@ -140,7 +190,7 @@ TEST(TerrainCheck, WithoutTheTileSetTheWaterChecksDoNotRunAndTheCheckFails) {
   TempDir report;
   SyntheticTheater theater;
   fs::remove(theater.exeDir() / "objectives" / "texture.bin");
-  const TerrainCheckReport r = RunCheck(theater.paths, report.path());
+  const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
   EXPECT_FALSE(r.holds());
   EXPECT_FALSE(ResultOf(r, "3a").ran());
   EXPECT_NE(r.summary.at(4).find("not run: " + theater.paths.shown(theater.paths.ExeDir + "objectives\\texture.bin") +
@@ -157,15 +207,19 @@ TEST(TerrainCheck, TheMapShowsTheTheaterAndMarksTheFailingPost) {
   const TerrainCheckReport r = RunCheck(theater.paths, report.path());
   const RgbImage map = ReadPng(report / kCheckMapFile);
   ASSERT_EQ(map.width, SyntheticTheater::kN0);  // 512 posts fit the map one to a pixel
-  ASSERT_EQ(map.height, SyntheticTheater::kN0);
+  ASSERT_EQ(map.height, SyntheticTheater::kN0 + kCheckLegendHeight);  // the legend below
   auto pixel = [&](int col, int row) {
     const uint8_t* p = &map.rgb[(std::size_t(row) * map.width + col) * 3];
     return Rgb{p[0], p[1], p[2]};
   };
   const int row = SyntheticTheater::kN0 - 1 - 100;  // north at the top
-  EXPECT_EQ(pixel(20, row), CheckGroupColour(3));
-  EXPECT_EQ(pixel(21, row + 1), CheckGroupColour(3));  // drawn 3 x 3
+  EXPECT_EQ(pixel(20, row), CheckRowColour(kRowSea));
+  EXPECT_EQ(pixel(21, row + 1), CheckRowColour(kRowSea));  // drawn 3 x 3
   EXPECT_EQ(pixel(5, 5), (Rgb{60, 80, 100}));         // sea at 0 in the viewer's colour
+  // The legend: a swatch of each row's colour, the rows in two columns.
+  EXPECT_EQ(pixel(8, SyntheticTheater::kN0 + 8), CheckRowColour(kRowLevels));
+  EXPECT_EQ(pixel(8, SyntheticTheater::kN0 + 8 + 3 * 11), CheckRowColour(kRowSea));
+  EXPECT_EQ(pixel(SyntheticTheater::kN0 / 2 + 8, SyntheticTheater::kN0 + 8), CheckRowColour(kRowLakes));
   const std::string details = testing::ReadText(report / kCheckDetailsFile);
   EXPECT_NE(details.find("L0 post 20,100 (file row 411, column 20, segment 25,1), map 20,411: sea post at 3 ft"),
             std::string::npos)

@@ -14,6 +14,7 @@
 #include "core/viewer_hooks.h"
 #include "fixtures/memory_limit.h"
 #include "fixtures/temp_dir.h"
+#include "terrain_files/apply_record.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
 #include "terrain_files/raw_level1.h"
@@ -304,6 +305,36 @@ TEST(CorruptRawLevel1, RawFileOfAnotherSizeChangesNoLevelFile) {
     RecordingFeedback fb;
     ExpectFileErrorNaming([&] { LoadRawL1File(paths.ExeDir + "raw.bin", mesh, paths, fb); }, dir / "raw.bin",
                           [&] { return ReadBytes(dir / "THEATER.L1") == level; });
+  }
+}
+
+// --- the record of an Apply's switches --------------------------------------
+
+TEST(CorruptApplyRecord, EveryBadRecordIsRefusedNamingTheFile) {
+  const std::string good = "[switches]\r\ntexfix=true\r\nflatwater=true\r\nignoresharedsegments=false\r\n";
+  struct Case {
+    std::string name, text;
+    bool folder = false, link = false;
+  };
+  const std::vector<Case> cases = {
+      {"a key missing", "[switches]\ntexfix=true\nflatwater=true\n"},
+      {"no section", "texfix=true\nflatwater=true\nignoresharedsegments=false\n"},
+      {"a value that is no truth value", "[switches]\ntexfix=1\nflatwater=true\nignoresharedsegments=false\n"},
+      {"binary bytes", std::string("\0\xff\x01[switches]\0", 9)},
+      {"larger than a record", good + std::string(kApplyRecordMaxBytes, ';')},
+      {"a folder of the name", "", true},
+      {"a link of the name", "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / kApplyRecordFile;
+    if (c.folder) fs::create_directory(file);
+    else if (c.link) {
+      WriteBytes(dir / "elsewhere.ini", std::vector<uint8_t>(good.begin(), good.end()));
+      fs::create_symlink(dir / "elsewhere.ini", file);
+    } else WriteBytes(file, std::vector<uint8_t>(c.text.begin(), c.text.end()));
+    ExpectFileErrorNaming([&] { ReadApplyRecord(dir.path()); }, file);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "fixtures/temp_dir.h"
 #include "state/session.h"
 #include "platform/png_file.h"
+#include "viewer/navigation.h"
 #include "workbench/operation_table.h"
 #include "workbench/run_operation.h"
 
@@ -48,6 +49,18 @@ TEST_F(ViewerOpsTest, RenderViewWritesTheFrameAsPng) {
   EXPECT_EQ(session.view.magnification, 4);
   EXPECT_EQ(ReadPng(dir / "v2.png").rgb[3 * 24], 255);
   EXPECT_EQ(ReadPng(dir / "v2.png").rgb[3 * 25], 0) << "100 posts at m = 4 fill 25 pixels";
+}
+
+TEST_F(ViewerOpsTest, ScrollingIsHeldAtItsLimitAndNeedsAGrid) {
+  run("scroll-view", {{"panel", "left"}, {"ticks", "100000"}, {"step", "100000"}});
+  EXPECT_EQ(session.view.offsetX, kNavigationLimit);
+  run("scroll-view", {{"panel", "left"}, {"ticks", "100000"}, {"step", "-100000"}});
+  EXPECT_EQ(session.view.offsetX, -kNavigationLimit);
+  run("scroll-view", {{"panel", "center-right"}, {"ticks", "100000"}, {"step", "100000"}});
+  EXPECT_EQ(session.mesh.TheaterCenterPosX, kNavigationLimit);
+
+  Session empty;
+  EXPECT_THROW(testing::RunOperation(empty, "scroll-view", {}, fb), UsageError);
 }
 
 TEST_F(ViewerOpsTest, EditingToolsTakeTheirBoxesAndRedraw) {

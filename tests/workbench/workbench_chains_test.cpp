@@ -58,4 +58,31 @@ TEST_F(WorkbenchChains, AValueOutOfRangeStopsTheChainBeforeItsFirstCommand) {
 }
 
 }  // namespace
+TEST_F(WorkbenchChains, AChoiceOrABoundOfNoFormStopsTheChainBeforeItsFirstCommand) {
+  const std::vector<std::string> refused[] = {
+      {"project-area", "--resampling=bogus"}, {"scroll-view", "--panel=sideways"},
+      {"project-low-mem", "--left=X129"},     {"open-area", "--upper=N4x"},
+  };
+  for (const auto& call : refused) {
+    std::vector<std::string> words{"open-3dem", "--width=1199", "--height=1199", "+"};
+    words.insert(words.end(), call.begin(), call.end());
+    const auto r = run(words);
+    EXPECT_EQ(r.exitStatus, 2) << call[1];
+    EXPECT_NE(r.err.find(call[0] + ": " + words.back()), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(exeDir / "theater")) << call[1];
+  }
+}
+
+// A value taken from an earlier command is checked as the later command's own.
+TEST_F(WorkbenchChains, AValueCarriedToALaterCommandIsCheckedBeforeTheChainStarts) {
+  const auto r = run({"open-3dem", "--width=1199", "--height=1199", "+", "estimate-size", "--center-lon=28.5", "+",
+                      "e00-to-tdf", "--file=x.e00"});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.err.find("e00-to-tdf: --center-lon=28.5 is not an integer: --center-lon takes an integer from -180 to "
+                       "180 (the value was given to an earlier command of the chain)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(exeDir / "theater"));
+}
+
 }  // namespace tessaret

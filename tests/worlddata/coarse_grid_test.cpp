@@ -2,11 +2,15 @@
 // the order of the cut, the patch of SRTM-3 tiles, the SRTM30 batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/null_feedback.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
 #include "platform/files.h"
+#include "srtm/hgt_fixture.h"
+#include "srtm/srtm3_file.h"
 #include "world_fixture.h"
 #include "worlddata/coarse_grid_files.h"
 #include "worlddata/coarse_patch.h"
@@ -71,8 +75,15 @@ TEST(ShowCoarseGrid, StatisticsAndTheViewerGrid) {
   EXPECT_EQ(mesh.grid.width(), 121);
   EXPECT_EQ(mesh.grid[8][9], 15001);
   EXPECT_EQ(mesh.grid[120][120], 0);
-  EXPECT_EQ(fb.logLines(), (std::vector<std::string>{"15001 > 15000 at 8 | 9",
-                                                      "highestElevation: 15001 lowestElevation: 0"}));
+  // Once the maximum has passed 15000, every sample scanned after it (column
+  // by column) logs the line, not only the one that raised it.
+  const auto& log = fb.logLines();
+  ASSERT_EQ(log.size(), 1u + (120 - 10) + 111 * 120 + 1);
+  EXPECT_EQ(log[0], "15001 > 15000 at 8 | 9");
+  EXPECT_EQ(log[1], "15001 > 15000 at 8 | 10");
+  EXPECT_EQ(log[111], "15001 > 15000 at 9 | 0");
+  EXPECT_EQ(log[log.size() - 2], "15001 > 15000 at 119 | 119");
+  EXPECT_EQ(log.back(), "highestElevation: 15001 lowestElevation: 0");
   TBigGlobeFile big;
   big.width = 3;
   big.height = 2;
@@ -120,6 +131,32 @@ TEST(PatchWithCoarseTile, OnlyEveryTenthNegativeSampleUpTo1190) {
   EXPECT_EQ(srtm.data[31][40], -1);
   EXPECT_EQ(srtm.data[1190][1190], 9);
   EXPECT_EQ(srtm.data[1200][1200], -1);
+}
+
+// The patch shows each coarse tile in the viewer as it reads it, then fills
+// every tenth negative sample from it.
+TEST(PatchSrtm3WithSrtm30, ShowsTheCoarseTileThenPatchesAndMovesTheSource) {
+  TempDir dir;
+  Paths paths = testing::PathsIn(dir.path());
+  fs::create_directories(dir / "voids" / "fixed");
+  fs::create_directories(dir / "s30");
+  testing::WriteTile(dir / "voids" / "N34E126.hgt", [](int c, int r) { return int16_t(c == 30 && r == 10 ? -32768 : 5); });
+  WriteBytes(dir / "s30" / "N34E126.s30", SmallTileBytes(50));
+  MeshState mesh;
+  ViewState view;
+  RecordingFeedback fb;
+  EXPECT_EQ(PatchSrtm3WithSrtm30((dir / "voids").string(), (dir / "s30").string(), paths, mesh, view, fb).tiles, 1);
+  const auto& log = fb.logLines();
+  const auto shown = std::find(log.begin(), log.end(), "highestElevation: 169 lowestElevation: 0");
+  ASSERT_NE(shown, log.end());
+  EXPECT_LT(shown, std::find(log.begin(), log.end(), "height 120"));
+  EXPECT_EQ(mesh.GridWidth, 120);
+  EXPECT_EQ(mesh.grid.width(), 121);
+  TSrtm3File patched;
+  ReadSrtm3File(dir / "voids" / "fixed" / "N34E126.hgt", patched, fb);
+  EXPECT_EQ(patched.data[30][10], 52);
+  EXPECT_EQ(patched.data[31][10], 5);
+  EXPECT_TRUE(fs::exists(dir / "voids" / "done" / "N34E126.hgt"));
 }
 
 TEST(Srtm30FixBatch, RepairsEachTileAndMovesItsSource) {

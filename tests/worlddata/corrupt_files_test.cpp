@@ -14,6 +14,7 @@
 #include "worlddata/coast_poly_file.h"
 #include "worlddata/lake_dump.h"
 #include "worlddata/land_use_tiles.h"
+#include "worlddata/build_record.h"
 #include "worlddata/world_batch.h"
 
 namespace tessaret {
@@ -135,6 +136,26 @@ TEST(CorruptWorldFiles, LakeElevationFilesNameTheLine) {
     const std::string e = ErrorOf([&] { MergeLakeElevations({dir / "N40E050.lakes"}, dir / "lakeelevations.ini", fb); });
     EXPECT_NE(e.find("N40E050.lakes\": " + expected), std::string::npos) << e;
     EXPECT_EQ(ReadText(dir / "lakeelevations.ini"), "[1]\r\nelevation=5\r\n");
+  }
+}
+
+TEST(CorruptWorldFiles, BuildRecordsNameTheLine) {
+  TempDir dir;
+  const std::pair<std::string, std::string> rows[] = {
+      {"in.tile=1\r\n", "line 1: a value before the first step"},
+      {"[fix]\r\nin.tile\r\n", "line 2: expected \"in.NAME=\", \"out.NAME=\" or \"note.NAME=\""},
+      {"[fix]\r\nsize.tile=3\r\n", "line 2: \"size.tile\" is no input (in.), output (out.) or note (note.)"},
+      {"[fix]\r\nin.=3\r\n", "line 2: \"in.\" names no input, output or note"},
+      {"[fix\r\n", "line 1: a step line is \"[name]\""},
+      {std::string("[fix]\r\n\x00\xff\r\n", 10), "line 2: expected"},
+  };
+  for (const auto& [text, expected] : rows) {
+    SCOPED_TRACE(expected);
+    WriteText(dir / "build-record.ini", text);
+    const std::string e = ErrorOf([&] { BuildRecord::Load(dir / "build-record.ini"); });
+    EXPECT_NE(e.find((dir / "build-record.ini").string()), std::string::npos) << e;
+    EXPECT_NE(e.find(expected), std::string::npos) << e;
+    EXPECT_NE(e.find("delete the record to build everything again"), std::string::npos) << e;
   }
 }
 

@@ -94,6 +94,8 @@ TEST(FixLakes, NestedLakeIslandPondAndTheIniRules) {
   const std::string saved = ReadText(dir / "lakeelevations.ini");
   EXPECT_NE(saved.find("[3]\r\nelevation=60\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[5]\r\nelevation=1\r\n"), std::string::npos) << saved;
+  // Each section written ends with a blank line, the last one too.
+  EXPECT_EQ(saved.substr(saved.find("other=1")), "other=1\r\n\r\n[3]\r\nelevation=60\r\n\r\n[5]\r\nelevation=1\r\n\r\n");
   EXPECT_TRUE(f.show);
 
   FixSea(t, f.tools());

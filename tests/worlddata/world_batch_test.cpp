@@ -82,6 +82,11 @@ TEST(MergeLakeElevations, MinimumOverTilesWhateverTheOrderAndSplit) {
   WriteText(w.dir / "c.ini", "[2]\r\nelevation=77\r\n");
   EXPECT_EQ(MergeLakeElevations(files, w.dir / "c.ini", fb), 0);
   EXPECT_EQ(IniFile::Load(w.dir / "c.ini").readInteger("2", "elevation", -1), 77);
+  // Updated from the tiles it takes their minimum; a lake they do not name keeps its entry.
+  WriteText(w.dir / "d.ini", "[2]\r\nelevation=77\r\n[9]\r\nelevation=5\r\n");
+  EXPECT_EQ(MergeLakeElevations(files, w.dir / "d.ini", fb, MergeMode::UpdateFromTiles), 1);
+  EXPECT_EQ(IniFile::Load(w.dir / "d.ini").readInteger("2", "elevation", -1), lowest);
+  EXPECT_EQ(IniFile::Load(w.dir / "d.ini").readInteger("9", "elevation", -1), 5);
 }
 
 TEST(WorldBatchScript, TwoSplitsOfTheSameTilesGiveTheSameBytes) {
@@ -128,6 +133,98 @@ TEST(WorldBatchScript, TwoSplitsOfTheSameTilesGiveTheSameBytes) {
   const auto before = ReadBytes(w.dir / "all" / "fixed" / "N40E050.hgt");
   run(w.dir / "all", "all", {0, 1, 2, 3});
   EXPECT_EQ(before, ReadBytes(w.dir / "all" / "fixed" / "N40E050.hgt"));
+}
+
+
+// Runs scripts/world-batch.sh with the tiles of `tilesDir` into `work`.
+ProgramResult RunWorldBatch(const fs::path& polygons, const fs::path& work, const fs::path& tilesDir,
+                            std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{std::string(TESSARET_SOURCE_DIR) + "/scripts/world-batch.sh",
+                                "--polygons=" + polygons.string(), "--work=" + work.string(),
+                                "--tiles=" + tilesDir.string(), "--jobs=2",
+                                "--workbench=" + BuiltProgram("tessaret-workbench").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return RunProgram(args);
+}
+
+int64_t SamplesDiffering(const fs::path& a, const fs::path& b) {
+  const auto x = ReadBytes(a), y = ReadBytes(b);
+  if (x.size() != y.size()) return -1;
+  int64_t n = 0;
+  for (std::size_t k = 0; k + 1 < x.size(); k += 2) n += x[k] != y[k] || x[k + 1] != y[k + 1];
+  return n;
+}
+
+// A second run in the same work folder with one more tile of a lake must
+// level the lake anew in the tile of the first run: the repair of a tile is
+// reused only while its tile, the polygons and its lakes' elevations are
+// unchanged. `first` alone, then `first` and `second`, against one run on
+// both.
+void ExpectMoreTilesRedoTheLake(const fs::path& polygons, const fs::path& dir, const fs::path& first,
+                                const fs::path& second, int lake) {
+  fs::create_directories(dir / "one");
+  fs::create_directories(dir / "two");
+  fs::copy_file(first, dir / "one" / first.filename());
+  fs::copy_file(first, dir / "two" / first.filename());
+  fs::copy_file(second, dir / "two" / second.filename());
+  const fs::path again = dir / "again", once = dir / "once";
+  ProgramResult r = RunWorldBatch(polygons, again, dir / "one");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const int alone = IniFile::Load(again / "lakeelevations.ini").readInteger(std::to_string(lake), "elevation", -1);
+  fs::copy_file(again / "fixed" / first.filename(), dir / "stale.hgt");
+  r = RunWorldBatch(polygons, again, dir / "two");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  r = RunWorldBatch(polygons, once, dir / "two");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const int both = IniFile::Load(once / "lakeelevations.ini").readInteger(std::to_string(lake), "elevation", -1);
+  ASSERT_LT(both, alone) << "the second tile must lower the lake for the case to show anything";
+  EXPECT_EQ(IniFile::Load(again / "lakeelevations.ini").text(), IniFile::Load(once / "lakeelevations.ini").text());
+  EXPECT_GT(SamplesDiffering(dir / "stale.hgt", once / "fixed" / first.filename()), 1000);
+  EXPECT_EQ(SamplesDiffering(again / "fixed" / first.filename(), once / "fixed" / first.filename()), 0);
+  EXPECT_EQ(SamplesDiffering(again / "fixed" / second.filename(), once / "fixed" / second.filename()), 0);
+}
+
+TEST(WorldBatchScript, MoreTilesOfALakeLevelItAnewInTheTilesDoneBefore) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  {
+    SCOPED_TRACE("made tiles: the lake across 51 E, its western tile lower");
+    World w;
+    ExpectMoreTilesRedoTheLake(w.dir / "shore.b", w.dir / "case", w.tiles[1], w.tiles[0], 2);
+  }
+  if (!fs::exists(RealData("gshhs_world_c.b"))) GTEST_SKIP() << "the shared real data is not there";
+  SCOPED_TRACE("real tiles named as two tiles of the large lake 765 of the world shorelines");
+  TempDir dir;
+  fs::create_directories(dir / "src");
+  fs::copy_file(RealData("N37E126.hgt"), dir / "src" / "S01E032.hgt");
+  fs::copy_file(RealData("N34E126.hgt"), dir / "src" / "S03E032.hgt");
+  ExpectMoreTilesRedoTheLake(RealData("gshhs_world_c.b"), dir / "case", dir / "src" / "S01E032.hgt",
+                             dir / "src" / "S03E032.hgt", 765);
+}
+
+TEST(WorldBatchScript, FollowsLinkedTilesAndEndsNonZeroWithoutAny) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  World w;
+  const fs::path linked = w.dir / "linked";
+  fs::create_directories(linked);
+  fs::create_symlink(w.tiles[0], linked / w.tiles[0].filename());
+  std::vector<std::string> names{w.tiles[0].filename().string()};
+  if (fs::exists(RealData("N34E126.hgt"))) {
+    fs::create_symlink(RealData("N34E126.hgt"), linked / "N34E126.hgt");
+    names.push_back("N34E126.hgt");
+  }
+  fs::create_symlink(w.dir / "nowhere.hgt", linked / "N10E010.hgt");  // a broken link is no tile
+  ProgramResult r = RunWorldBatch(w.dir / "shore.b", w.dir / "work", linked);
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("merged " + std::to_string(names.size()) + " tiles"), std::string::npos) << r.out;
+  for (const auto& name : names) EXPECT_TRUE(fs::is_regular_file(w.dir / "work" / "fixed" / name)) << name;
+  EXPECT_FALSE(fs::exists(w.dir / "work" / "fixed" / "N10E010.hgt"));
+
+  const fs::path empty = w.dir / "empty";
+  fs::create_directories(empty);
+  fs::create_symlink(w.dir / "nowhere.hgt", empty / "N10E010.hgt");
+  r = RunWorldBatch(w.dir / "shore.b", w.dir / "work2", empty);
+  EXPECT_NE(r.exitStatus, 0);
+  EXPECT_NE(r.err.find("no tile found in " + empty.string()), std::string::npos) << r.err;
 }
 
 }  // namespace
