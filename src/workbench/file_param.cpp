@@ -13,4 +13,10 @@ std::string FileParamOrDialog(const Params& params, const std::string& name, Fil
   return *chosen;
 }
 
+std::filesystem::path FileParamOrDialogPath(const Paths& paths, const Params& params, const std::string& name,
+                                            FileDialog dialog, Feedback& fb) {
+  if (!params.text(name).empty()) return ParamPath(paths, params, name);
+  return UserPath(paths, FileParamOrDialog(params, name, std::move(dialog), fb));
+}
+
 }  // namespace tessaret

@@ -3,9 +3,11 @@
 // operation.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "core/feedback.h"
+#include "core/paths.h"
 #include "workbench/operation.h"
 
 namespace tessaret {
@@ -18,5 +20,10 @@ namespace tessaret {
 // The text is returned as given (Windows-style or native); the caller
 // resolves it.
 std::string FileParamOrDialog(const Params& params, const std::string& name, FileDialog dialog, Feedback& fb);
+
+// The same as a native path: a value as ParamPath takes it, a chosen file
+// as UserPath does.
+std::filesystem::path FileParamOrDialogPath(const Paths& paths, const Params& params, const std::string& name,
+                                            FileDialog dialog, Feedback& fb);
 
 }  // namespace tessaret
