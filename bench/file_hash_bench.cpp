@@ -15,19 +15,24 @@ namespace {
 
 constexpr std::size_t kBytes = std::size_t(4096) * 4096 * 9;
 
+std::filesystem::path FilePath() {
+  return std::filesystem::temp_directory_path() / ("tessaret-hash-bench-" + std::to_string(::getpid()));
+}
+
+// The file, written once and removed when the program ends.
 const std::filesystem::path& File() {
   static const std::filesystem::path path = [] {
-    const auto p = std::filesystem::temp_directory_path() / ("tessaret-hash-bench-" + std::to_string(::getpid()));
     std::vector<uint8_t> bytes(kBytes);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i * 2654435761u) >> 11);
-    WriteFileAtomic(p, bytes);
-    std::atexit([] { std::filesystem::remove(File()); });
-    return p;
+    WriteFileAtomic(FilePath(), bytes);
+    std::atexit([] { std::filesystem::remove(FilePath()); });
+    return FilePath();
   }();
   return path;
 }
 
 void BM_HashFile(benchmark::State& state) {
+  File();  // written before the timing starts
   for (auto _ : state) benchmark::DoNotOptimize(HashFile(File()));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
@@ -42,6 +47,7 @@ BENCHMARK(BM_HashBytesInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One thread reading the file from the page cache, for comparison.
 void BM_ReadFile(benchmark::State& state) {
+  File();
   for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(File()).size());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }

@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteFile(dir / "outside", outside);
   fuzz::WriteFile(folder / "THEATER.L0", level);
   fuzz::WriteFile(folder / "THEATER.L0.tmp-1", fresh);
+  // A new file and a kept old file of this version's names.
+  fuzz::WriteFile(folder / ".tessaret-new-1-THEATER.L1", fresh);
+  fuzz::WriteFile(folder / ".tessaret-old-1-THEATER.L2", level);
   fuzz::WriteFile(folder / kCommitJournalName, journal);
   bool refused = true;
   fuzz::Expect([&] {

@@ -117,7 +117,9 @@ def main():
         "builder_inputs": [part(ocd) + part(fed) + part(xy) + regions],
         "ct_records": [u16(2) + bytes(range(81)) + bytes(81)],
         "commit_journal": [b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\tbackupTHEATER.L0\nend\n",
-                           b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\t\nend\n"],
+                           b"tessaret commit journal 1\nTHEATER.L0.tmp-1\tTHEATER.L0\t\nend\n",
+                           b"tessaret commit journal 1\n.tessaret-new-1-THEATER.L1\tTHEATER.L1\tbackupTHEATER.L1\n"
+                           b".tessaret-new-1-THEATER.L2\tTHEATER.L2\t\nend\n"],
         "gshhs_file": [gshhs([(1, 1, [(126, 34), (127, 34), (127, 35), (126, 34)]),
                                (2, 2, [(200, 10), (201, 10), (201, 11)])])],
         "lake_dump": [struct.pack("<3i5f2i", 5, 2, 2, 1, 2, 3, 4, 0.5, 1, 0) + struct.pack("<4f", 1, 2, 3, 4)],

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -60,19 +59,6 @@ mode_t KindOf(int dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
   return st.st_mode & S_IFMT;
-}
-
-// Whether two files hold the same bytes, read in blocks.
-bool SameBytes(const fs::path& a, const fs::path& b) {
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  if (!x || !y) return false;
-  std::vector<char> bx(1 << 20), by(1 << 20);
-  for (;;) {
-    x.read(bx.data(), std::streamsize(bx.size()));
-    y.read(by.data(), std::streamsize(by.size()));
-    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), std::size_t(x.gcount())) != 0) return false;
-    if (std::size_t(x.gcount()) < bx.size()) return true;  // both at their end
-  }
 }
 
 bool LinksUnsupported(int error) {
@@ -189,17 +175,18 @@ void FolderChange::dropOld(const PendingReplace& entry) {
   if (!keeping.empty() && KindOf(fd_, keeping) == S_IFREG) ::unlinkat(fd_, keeping.c_str(), 0);
 }
 
-bool FolderChange::stillOld(const PendingReplace& entry) const {
-  struct stat target {}, other {};
-  if (::fstatat(fd_, entry.target.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(target.st_mode)) return false;
+FolderChange::Kept FolderChange::kept(const PendingReplace& entry) const {
   const std::string keeping = KeepingName(entry.temporary);
-  if (!keeping.empty() && ::fstatat(fd_, keeping.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(other.st_mode))
-    return target.st_dev == other.st_dev && target.st_ino == other.st_ino;
-  if (entry.backup.empty() || ::fstatat(fd_, entry.backup.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(other.st_mode))
-    return false;
-  if (target.st_dev == other.st_dev && target.st_ino == other.st_ino) return true;
-  return target.st_size == other.st_size && SameBytes(folder_ / entry.target, folder_ / entry.backup);
+  struct stat target {}, old {};
+  if (keeping.empty() || ::fstatat(fd_, keeping.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+    return Kept::None;
+  const bool same = ::fstatat(fd_, entry.target.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    target.st_dev == old.st_dev && target.st_ino == old.st_ino;
+  return same ? Kept::StillTheTarget : Kept::Replaced;
+}
+
+bool FolderChange::sameAsBackup(const PendingReplace& entry) const {
+  return !entry.backup.empty() && SameFileOrBytes(folder_ / entry.target, folder_ / entry.backup);
 }
 
 bool FolderChange::putBackOld(const PendingReplace& entry) {
@@ -235,17 +222,39 @@ void FolderChange::removeJournal() {
 
 namespace {
 
+// Whether the target of each entry is still its old file. Its keeping
+// name tells, where it has one. The old files get their keeping names one
+// after another before the first rename: while some have them and none of
+// those was replaced, the change was cut short before its renames, and the
+// targets without one are old too. Otherwise a target without one is old
+// when it is its backup (the same file or bytes).
+std::vector<bool> StillOld(const FolderChange& change, const std::vector<PendingReplace>& entries) {
+  std::vector<FolderChange::Kept> kept;
+  bool anyKept = false, renamesBegan = false;
+  for (const PendingReplace& e : entries) {
+    kept.push_back(change.kept(e));
+    anyKept = anyKept || kept.back() != FolderChange::Kept::None;
+    renamesBegan = renamesBegan || kept.back() == FolderChange::Kept::Replaced;
+  }
+  std::vector<bool> old;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (kept[i] != FolderChange::Kept::None) old.push_back(kept[i] == FolderChange::Kept::StillTheTarget);
+    else old.push_back((anyKept && !renamesBegan) || change.sameAsBackup(entries[i]));
+  }
+  return old;
+}
+
 // The change cannot go forward when the new file of an entry is gone while
 // its target is still the old file: it goes back instead, each replaced
 // target getting its old file again.
 void GoBack(FolderChange& change, const std::vector<PendingReplace>& entries, const std::vector<bool>& pending,
-            CommitRecovery& out) {
+            const std::vector<bool>& old, CommitRecovery& out) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const PendingReplace& e = entries[i];
     if (pending[i]) {
       change.removeTemporary(e);
       ++out.notReplaced;
-    } else if (change.stillOld(e)) {
+    } else if (old[i]) {
       ++out.notReplaced;
       out.lost.push_back(e.target);
     } else if (change.putBackOld(e)) {
@@ -273,15 +282,16 @@ CommitRecovery RecoverCommitJournal(const fs::path& folder) {
       ParseJournal(ReadFileBytes(journal, kMaxJournalBytes), journal.string());
   FolderChange change(folder);
   std::vector<bool> pending;
-  bool newFileLost = false;
   for (const PendingReplace& e : entries) {
     out.targets.push_back(e.target);
     pending.push_back(change.pending(e));
-    newFileLost = newFileLost || (!pending.back() && change.stillOld(e));
   }
+  const std::vector<bool> old = StillOld(change, entries);
+  bool newFileLost = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) newFileLost = newFileLost || (!pending[i] && old[i]);
   if (newFileLost) {
     out.wentBack = true;
-    GoBack(change, entries, pending, out);
+    GoBack(change, entries, pending, old, out);
   } else {
     // Every new file was complete before the journal was written, so the
     // change goes forward: the backups first, as the commit makes them,

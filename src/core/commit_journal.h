@@ -66,9 +66,13 @@ class FolderChange {
   void keepOld(const PendingReplace& entry);
   // Removes the keeping name of an entry, if there is one.
   void dropOld(const PendingReplace& entry);
-  // Whether the target of an entry is still its old file: the file of its
-  // keeping name, or without one the same file or bytes as its backup.
-  bool stillOld(const PendingReplace& entry) const;
+  // What the keeping name of an entry says: there is none, or it is still
+  // the target's file, or the target has been replaced.
+  enum class Kept { None, StillTheTarget, Replaced };
+  Kept kept(const PendingReplace& entry) const;
+  // Whether the target of an entry is the same file, or holds the same
+  // bytes, as its backup.
+  bool sameAsBackup(const PendingReplace& entry) const;
   // Puts the old file back over the target of an entry that was replaced:
   // from its keeping name, else from its backup (a link or a copy; the
   // backup stays). False when there is neither. FileError("restore").

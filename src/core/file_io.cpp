@@ -66,6 +66,22 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path, uint64_t maxBytes) {
   return bytes;
 }
 
+bool SameFileOrBytes(const fs::path& a, const fs::path& b) {
+  struct stat x {}, y {};
+  if (::lstat(a.c_str(), &x) != 0 || ::lstat(b.c_str(), &y) != 0 || !S_ISREG(x.st_mode) || !S_ISREG(y.st_mode))
+    return false;
+  if (x.st_dev == y.st_dev && x.st_ino == y.st_ino) return true;
+  if (x.st_size != y.st_size) return false;
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (fa && fb) {
+    fa.read(ba.data(), std::streamsize(ba.size()));
+    fb.read(bb.data(), std::streamsize(bb.size()));
+    if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0) return false;
+  }
+  return fa.eof() && fb.eof();
+}
+
 std::string WhatLiesAt(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return {};
@@ -149,7 +165,10 @@ bool Digits(std::string_view d) {
 }
 
 std::string TemporaryNameFor(const std::string& target, long pid, int k) {
-  return std::string(kTemporaryPrefix) + std::to_string(pid) + (k == 0 ? "" : "." + std::to_string(k)) + "-" + target;
+  std::string name(kTemporaryPrefix);
+  name += std::to_string(pid);
+  if (k != 0) name.append(".").append(std::to_string(k));
+  return name.append("-").append(target);
 }
 
 // The process number in a name made by CreateFileBeside (for `target`, or

@@ -21,6 +21,9 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path);
 std::vector<uint8_t> ReadFileBytes(const fs::path& path, uint64_t maxBytes);
 // "a folder", "a named pipe (FIFO)", ... for the file type bits of `mode`.
 std::string FileKindText(unsigned mode);
+// Whether two names are the same ordinary file, or ordinary files of the
+// same bytes (compared in blocks); links are not followed.
+bool SameFileOrBytes(const fs::path& a, const fs::path& b);
 // What lies at `path`, not following a link: "" when nothing does, else
 // FileKindText ("a symbolic link to nothing" for a broken link).
 std::string WhatLiesAt(const fs::path& path);

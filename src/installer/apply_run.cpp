@@ -5,8 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "installer/backup_review.h"
 #include "installer/backups.h"
 #include "installer/external_tools.h"
+#include "installer/installed_record.h"
 #include "installer/startup.h"
 #include "core/errors.h"
 #include "integration/integrate.h"
@@ -41,6 +43,20 @@ void BackUpSaveAndTheaterFile(Session& session, Feedback& fb) {
   }
 }
 
+// The record of what was installed; without it the next run cannot tell
+// a game update, which the log says, but the terrain is in place.
+void RecordTheInstalledFiles(const Paths& paths, Feedback& fb) {
+  try {
+    RecordInstalledFiles(paths);
+  } catch (const FileError& e) {
+    // A record of an earlier Apply would make this one's files look like
+    // the game's.
+    RemoveInstalledRecord(paths.native(paths.TerrainDir));
+    fb.log(ErrorReport(e) + ". The new terrain is in place; without this record the next run takes the level files "
+           "for the Apply's own.");
+  }
+}
+
 }  // namespace
 
 int64_t ApplyProgressMaximum(const RunOptions& options) {
@@ -65,7 +81,13 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
   }
   // Names that only look like backups are moved away, and level files the
   // game has replaced since the last Apply become the new originals.
-  ReviewBackups(paths, fb);
+  BackupReview review;
+  try {
+    review = ReviewBackups(paths, fb);
+  } catch (const FileError& e) {
+    throw FileError(e.action(), e.path(), e.reason() + ". Nothing has been changed");
+  }
+  const RecordAside recordAside(paths, std::move(review.record));
   // Unapply needs the theater as it was before Apply, before the texture
   // pack or the terrain builder change any of it; without them the level
   // files get their backups as they are replaced.
@@ -93,7 +115,7 @@ ApplyOutcome ApplySequence(Session& session, Feedback& fb) {
                        session.numberFormat, fb, overallMax, LevelBackups::WhereMissing, toolsRun};
   ctx.objectiveSkips = &session.objectiveSkips;
   if (Integrate(ctx) == IntegrateOutcome::EarlyReturn) return ApplyOutcome::EarlyReturn;
-  RecordInstalledFiles(paths);
+  RecordTheInstalledFiles(paths, fb);
   // The marker stands for the backups: written only once they all exist.
   if (!toolsRun) BackUpSaveAndTheaterFile(session, fb);
   WriteInstalledMarker(paths, fb);

@@ -14,7 +14,10 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/commit_journal.h"
+#include "installer/backup_review.h"
 #include "installer/external_tools.h"
+#include "installer/installed_record.h"
 #include "state/session.h"
 #include "integration/integrate.h"
 
@@ -188,8 +191,20 @@ RunLock TakeTheaterLock(const Session& session, Feedback& fb) {
 
 RunLock TakeTheaterForLevels(const Session& session, Feedback& fb) {
   RunLock lock = TakeTheaterLock(session, fb);
-  RecoverInterruptedCommit(session.paths, fb);
-  PutBackSetAsideTextures(session.paths, fb);
+  const Paths& paths = session.paths;
+  struct stat journal {};
+  const bool changeCutShort =
+      !paths.TerrainDir.empty() && ::lstat((paths.native(paths.TerrainDir) / kCommitJournalName).c_str(), &journal) == 0;
+  RecoverInterruptedCommit(paths, fb);
+  // The level files are now those of the run that was cut short, or those
+  // from before it: they are what the installer put there.
+  if (changeCutShort) try {
+      RecordInstalledFiles(paths);
+    } catch (const FileError& e) {
+      RemoveInstalledRecord(paths.native(paths.TerrainDir));
+      fb.log(ErrorReport(e) + "; no record of the installed level files is kept");
+    }
+  PutBackSetAsideTextures(paths, fb);
   return lock;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "installer/backup_review.h"
 #include "installer/installed_record.h"
 #include "state/session.h"
 #include "installer/startup.h"

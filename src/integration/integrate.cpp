@@ -504,10 +504,10 @@ void RecoverInterruptedCommit(const Paths& paths, Feedback& fb) {
   } catch (const FileError& e) {
     const fs::path journal = paths.native(paths.TerrainDir) / kCommitJournalName;
     throw FileError(e.action(), e.path(),
-                    e.reason() + ". It is what an earlier run left of a change of the level files; nothing is done "
-                                 "while it is there, so that no level file is changed on a guess. Look at the level "
-                                 "files (or put their backups back by hand), then move " + journal.string() +
-                                 " out of the terrain folder and run again");
+                    e.reason() + ". A journal at this name tells how an earlier run left the level files; nothing "
+                                 "is done while it cannot be read, so that no level file is changed on a guess. Look "
+                                 "at the level files (or put their backups back by hand), then move " +
+                                 journal.string() + " out of the terrain folder and run again");
   }
   if (r.found) {
     fb.log(RecoveryReport(r));

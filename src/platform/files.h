@@ -14,7 +14,7 @@ bool DirectoryExists(const fs::path& p);  // a folder (or a link to one)
 
 // CopyFile as the program uses it: false (nothing changed) when the source
 // cannot be read or, with failIfExists, the target exists. The target is
-// written beside ("name.tmp-<pid>"), flushed and renamed into place, so it is
+// written beside (CreateFileBeside), flushed and renamed into place, so it is
 // always either the old file or the complete copy; it gets the source's
 // permission bits.
 bool CopyFileTo(const fs::path& from, const fs::path& to, bool failIfExists);

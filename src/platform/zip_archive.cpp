@@ -92,7 +92,9 @@ std::size_t AddFolderToArchive(const fs::path& folder, const fs::path& archive) 
     return 0;
   }
 
-  TempFile tmp{fs::path(archive.string() + ".tmp-" + std::to_string(::getpid()))};
+  // The new archive is made beside the old one under a new-file name, which
+  // the start of the next run removes if this one is stopped.
+  TempFile tmp{archive.parent_path() / TemporaryName(archive.filename().string())};
   if (existed && !CopyFileTo(archive, tmp.path, false))
     throw FileError("copy", archive.string(), "the archive could not be copied beside itself");
 

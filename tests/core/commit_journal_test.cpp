@@ -212,6 +212,28 @@ TEST(CommitJournal, RecoveryWithNewFilesGoneUndoesTheChange) {
   EXPECT_FALSE(fs::exists(dir / kCommitJournalName));
 }
 
+// A change cut short while its old files got their keeping names, its new
+// files then gone: no rename had run, so no target is put back from its
+// backup, not even one whose keeping name was not made yet.
+TEST(CommitJournal, RecoveryCutShortBeforeTheRenamesChangesNoTarget) {
+  TempDir dir;
+  WriteText(dir / "A", "later A");
+  fs::create_hard_link(dir / "A", dir / ".tessaret-old-7-A");
+  WriteText(dir / "B", "later B");
+  WriteText(dir / "backupA", "first A");
+  WriteText(dir / "backupB", "first B");
+  WriteText(dir / kCommitJournalName,
+            JournalText({{".tessaret-new-7-A", "A", "backupA"}, {".tessaret-new-7-B", "B", "backupB"}}));
+  const CommitRecovery r = RecoverCommitJournal(dir.path());
+  EXPECT_TRUE(r.wentBack);
+  EXPECT_EQ(r.restored, 0);
+  EXPECT_EQ(r.lost, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ReadText(dir / "A"), "later A");
+  EXPECT_EQ(ReadText(dir / "B"), "later B");
+  EXPECT_EQ(ReadText(dir / "backupB"), "first B");
+  EXPECT_FALSE(fs::exists(dir / ".tessaret-old-7-A"));
+}
+
 // The journal's size is checked before it is read: a huge (sparse) one is
 // refused with its size, and the folder is left as it is.
 TEST(CommitJournal, AJournalLargerThanAnyOfOursIsRefusedUnread) {

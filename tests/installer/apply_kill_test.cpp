@@ -120,7 +120,7 @@ TEST(ApplyKill, EveryLevelFileIsOldOrCompleteAndARerunFinishesTheJob) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(rerun[k], complete[k]) << "THEATER.L" << k << " after the second run";
     // The second run removes what the killed one left of its writes.
     for (const auto& entry : fs::directory_iterator(DemoLayout(trial).terrainDir))
-      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().filename().string().rfind(".tessaret-", 0), std::string::npos) << entry.path();
     fs::remove_all(trial);
   }
   EXPECT_GT(interrupted, 0) << "no run was killed before it ended";
@@ -183,7 +183,7 @@ TEST_F(KilledApply, ARunKilledBetweenItsRenamesIsCompletedByTheNextStart) {
     EXPECT_LT(text.find("An earlier run was stopped"), text.find("Apply(")) << "the recovery comes first";
     for (const auto& entry : fs::directory_iterator(demo.terrainDir)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name != "tessaret-commit.journal") << name;
+      EXPECT_TRUE(name.rfind(".tessaret-", 0) == std::string::npos && name != "tessaret-commit.journal") << name;
     }
     fs::remove_all(trial);
   }

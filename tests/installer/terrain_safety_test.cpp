@@ -5,6 +5,7 @@
 // on a demo installation.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "core/recording_feedback.h"
 #include "installer/installer_processes.h"
@@ -173,6 +175,36 @@ TEST_F(TerrainSafety, EveryStartPutsBackTexturesAKilledRecompressionSetAside) {
   }
 }
 
+// The installer killed while the recompressor runs: the textures it set
+// aside are back after the next start, here an Unapply.
+TEST_F(TerrainSafety, TexturesOfARecompressionKilledWhileItsProgramRanAreBackAfterTheNextStart) {
+  const fs::path textures = demo.gameDir / "balkans" / "terrdata" / "texture", bin = demo.exeDir / "bin";
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(textures))
+    if (e.is_regular_file()) before[fs::relative(e.path(), textures).string()] = ReadText(e.path());
+  ASSERT_FALSE(before.empty());
+  // A stand-in program (a PATH without Wine runs it itself) that says it
+  // runs and waits.
+  WriteText(bin / "SeasonSwitcher2.exe", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > started\nsleep 30\n");
+  ::chmod((bin / "SeasonSwitcher2.exe").c_str(), 0755);
+  fs::create_directories(tmp / "no-wine");
+  const pid_t pid = testing::StartInstaller(demo, {"-texcompress", "--no-wait", "--quiet"}, tmp / "err",
+                                            (tmp / "no-wine").string());
+  ASSERT_TRUE(testing::WaitUntil([&] { return fs::exists(bin / "started") && !ReadText(bin / "started").empty(); }));
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(testing::ExitStatusOf(pid), 128 + SIGKILL);
+  ::kill(static_cast<pid_t>(std::stol(ReadText(bin / "started"))), SIGKILL);  // the program outlives the installer
+  EXPECT_TRUE(fs::exists(textures / "tessaret-set-aside"));
+  Run({"--unapply"});
+  EXPECT_NE(log.find("Putting back "), std::string::npos) << log;
+  EXPECT_EQ(LevelsNow(), original);
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::recursive_directory_iterator(textures))
+    if (e.is_regular_file()) after[fs::relative(e.path(), textures).string()] = ReadText(e.path());
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(fs::exists(textures / "tessaret-set-aside"));
+}
+
 // Unapply with a level backup missing restores nothing, as the theater
 // would otherwise hold two terrains; a restore that fails is counted.
 TEST_F(TerrainSafety, UnapplyRestoresAllLevelsOrNoneAndCountsWhatFailed) {
@@ -227,6 +259,27 @@ TEST_F(TerrainSafety, AChangeWhoseNewFilesAreGoneIsUndone) {
     EXPECT_TRUE(Named(".tessaret-old-").empty());
     for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadBytes(Backup(k)), original[k]) << k;
   }
+}
+
+// A later Apply killed between its renames and completed by the next start:
+// its levels are then what the installer put there, not a game update, so
+// Unapply brings back the first backups and dates none.
+TEST_F(TerrainSafety, ALaterApplyCompletedByTheNextStartIsTheInstallersOwn) {
+  ASSERT_EQ(Run({}), 0) << err;
+  ::setenv("TESSARET_TEST_KILL_AFTER_RENAMES", "3", 1);
+  const int killed =
+      testing::ExitStatusOf(testing::StartInstaller(demo, {"-texfix", "--no-wait", "--quiet"}, tmp / "err", {}));
+  ::unsetenv("TESSARET_TEST_KILL_AFTER_RENAMES");
+  ASSERT_EQ(killed, 128 + SIGKILL);
+  Run({"--check-only"});
+  EXPECT_NE(log.find("have now been put in place from its complete new files"), std::string::npos) << log;
+  // They are recorded as installed, so that a game update after them shows.
+  const std::string record = ReadText(demo.terrainDir / "tessaret-installed.ini");
+  EXPECT_NE(record.find("THEATER.L5=" + std::to_string(fs::file_size(Level(5))) + " "), std::string::npos) << record;
+  ASSERT_EQ(Run({"--unapply"}), 0) << err;
+  EXPECT_EQ(LevelsNow(), original);
+  EXPECT_TRUE(Named("backupTHEATER.L0.before-").empty());
+  EXPECT_EQ(log.find("the game has replaced it"), std::string::npos) << log;
 }
 
 // A journal that is no journal of ours stops every run with advice, and a

@@ -84,6 +84,11 @@ TEST(RealWineTools, TheToolsGetTheirArgumentsAndFolderAndTheirEndIsReportedTruly
   const std::string out = CommandOutput(Env(prefix) +
                                         "wine reg add 'HKLM\\SOFTWARE\\MicroProse\\Falcon\\4.0' /v basedir /t REG_SZ "
                                         "/d 'C:\\Falcon4' /f /reg:32 </dev/null 2>&1; " + Env(prefix) + "wineserver -w");
+  // The prefix's wineserver is ended however the test ends.
+  struct EndWineServer {
+    fs::path prefix;
+    ~EndWineServer() { CommandOutput(Env(prefix) + "wineserver -k 2>&1"); }
+  } endServer{prefix};
   ASSERT_TRUE(fs::is_regular_file(prefix / "system.reg")) << "Wine made no prefix:\n" << out;
   fs::copy(made.gameDir, prefix / "drive_c" / "Falcon4", fs::copy_options::recursive);
   DemoInstallation demo = made;
@@ -136,7 +141,6 @@ TEST(RealWineTools, TheToolsGetTheirArgumentsAndFolderAndTheirEndIsReportedTruly
     EXPECT_NE(ReadText(tmp / "err").find("SeasonSwitcher2.exe was stopped"), std::string::npos) << ReadText(tmp / "err");
     EXPECT_EQ(Files(textures), before);
   }
-  CommandOutput(Env(prefix) + "wineserver -k 2>&1");
 }
 
 }  // namespace
