@@ -101,7 +101,10 @@ void WriteGeoTiff(const fs::path& path, const GeoRaster& r) {
   gdal::ErrorCatcher errors;
   GDALDriverH driver = GDALGetDriverByName("GTiff");
   if (!driver) throw FileError("create", path.string(), "this GDAL has no GeoTIFF driver");
-  Beside tmp{fs::path(path.string() + ".tmp-" + std::to_string(::getpid()))};
+  // The name is taken new (never a link or a file already there); GDAL then
+  // writes into that empty file.
+  Beside tmp;
+  ::close(CreateFileBeside(path, 0644, tmp.path));
   const GDALDataType type = CommonType(r);
   const bool big = uint64_t(r.width) * uint64_t(r.height) * r.bands.size() * 4 > (3ull << 30);
   const char* options[] = {"TILED=YES", "COMPRESS=DEFLATE", "NUM_THREADS=ALL_CPUS",

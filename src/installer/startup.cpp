@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "installer/installation.h"
+#include "platform/drive_map.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 
@@ -57,6 +58,7 @@ std::string Shown(const std::string& dir) {
 std::optional<std::string> GameFolderProblem(const Paths& paths, const std::string& dir) {
   if (dir.empty()) return std::string();
   if (dir.find('\0') != std::string::npos) return "the folder name holds a NUL character";
+  if (const char letter = UnmappedDriveOf(paths, dir)) return "it lies on " + UnmappedDriveText(letter);
   const std::string native = paths.native(dir).string();
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) return native + ": " + std::strerror(errno);

@@ -155,6 +155,11 @@ char DriveMap::unmappedDrive(const std::string& windowsPath) const {
   return has(windowsPath[0]) ? 0 : AsciiLower(windowsPath[0]);
 }
 
+char UnmappedDriveOf(const Paths& paths, const std::string& windowsPath) {
+  const auto* drives = dynamic_cast<const DriveMap*>(paths.resolver.get());
+  return drives ? drives->unmappedDrive(windowsPath) : 0;
+}
+
 std::string UnmappedDriveText(char letter) {
   const char lower = AsciiLower(letter);
   return std::string("drive ") + AsciiUpper(letter) + ":, which is not mapped: map it with --drive=" + lower +

@@ -52,6 +52,11 @@ class DriveMap : public PathResolver {
 // h=DIR under [drives] in the settings file".
 std::string UnmappedDriveText(char letter);
 
+// The drive letter of `windowsPath` that the drive map of `paths` leaves
+// unmapped; 0 when it is mapped, has no drive letter, or `paths` resolves
+// through no drive map.
+char UnmappedDriveOf(const Paths& paths, const std::string& windowsPath);
+
 // Reads the value of a "--drive=X:=DIR" setting ("h:=/data", also "h=/data"):
 // the drive letter (lower case) and the absolute folder. UsageError when the
 // letter or the folder is missing or the folder does not exist.

@@ -7,14 +7,21 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/file_io.h"
 
 namespace tessaret {
 
 StreamingWriter::StreamingWriter(const std::filesystem::path& path) : path_(path) {
-  temp_ = path;
-  temp_ += ".tmp-" + std::to_string(::getpid());
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (!file_) throw FileError("create", path.string(), std::strerror(errno));
+  // Made new under a name of the installer's own, never following a link.
+  const int fd = CreateFileBeside(path, 0644, temp_);
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+    throw FileError("create", path.string(), why);
+  }
 }
 
 StreamingWriter::~StreamingWriter() {

@@ -132,8 +132,7 @@ TileSearch::TileSearch(const Paths& paths, std::vector<std::string> tilePaths)
     : paths_(paths), total_(tilePaths.size()) {
   for (const std::string& p : tilePaths)
     if (FindTileFile(paths, p)) return;
-  const auto* drives = dynamic_cast<const DriveMap*>(paths.resolver.get());
-  if (const char letter = drives ? drives->unmappedDrive(paths.SRTMPath) : 0)
+  if (const char letter = UnmappedDriveOf(paths, paths.SRTMPath))
     throw UsageError("the SRTM folder " + paths.SRTMPath + " lies on " + UnmappedDriveText(letter) +
                      "; nothing was made");
   throw UsageError("none of the " + IntToStr(static_cast<int64_t>(tilePaths.size())) +

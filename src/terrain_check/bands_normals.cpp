@@ -15,13 +15,17 @@ struct Part {
   CheckResult bands{"2a", "", kRowBands}, normals{"2b", "", kRowNormals};
 };
 
+// How the normal of a post is found.
+enum class NormalFrom : uint8_t {
+  None,        // the post is not tested
+  Level,       // a border post: level
+  Neighbours,  // its four neighbours are written at this level
+  Known,       // from the known grid, where the neighbours are known
+};
+
 // Normal bytes of post (x, y) from the known grid; false when a neighbour
 // it needs is not known.
-bool ExpectedNormal(const KnownGrid& g, const NormalLookup& lookup, int x, int y, int n, PostNormal& out) {
-  if (!IsInteriorPost(x, y, n)) {
-    out = PostNormal{};
-    return true;
-  }
+bool KnownNormal(const KnownGrid& g, const NormalLookup& lookup, int x, int y, PostNormal& out) {
   if (!g.known(x, y + 1) || !g.known(x, y - 1) || !g.known(x - 1, y) || !g.known(x + 1, y)) return false;
   out = lookup(g.value(x, y + 1) - g.value(x, y - 1), g.value(x - 1, y) - g.value(x + 1, y));
   return true;
@@ -31,29 +35,50 @@ void CheckLevel(const TheaterView& view, int k, int x0, int x1, const NormalLook
                 CheckMarks& marks) {
   const LevelView& v = view.levels[k];
   const KnownGrid& g = view.known[k];
-  for (int x = x0; x < x1; ++x)
-    for (int y = 0; y < v.n; ++y) {
-      if (v.state[x][y] != PostState::Written) continue;
-      const int16_t e = v.elevation[x][y];
-      const uint8_t band = ElevationBandCode(e);
+  const int n = v.n;
+  // Per post of a column: how its normal is found, and the differences of
+  // its neighbours, taken first so that the lookups' cache misses overlap.
+  std::vector<NormalFrom> from(n);
+  std::vector<int> da(n), db(n);
+  for (int x = x0; x < x1; ++x) {
+    const int16_t* e = v.elevation[x];
+    for (int y = 0; y < n; ++y) {
+      if (v.state[x][y] != PostState::Written) from[y] = NormalFrom::None;
+      else if (!IsInteriorPost(x, y, n)) from[y] = NormalFrom::Level;
+      else if (v.state[x][y + 1] == PostState::Written && v.state[x][y - 1] == PostState::Written &&
+               v.state[x - 1][y] == PostState::Written && v.state[x + 1][y] == PostState::Written) {
+        from[y] = NormalFrom::Neighbours;
+        da[y] = e[y + 1] - e[y - 1];
+        db[y] = v.elevation[x - 1][y] - v.elevation[x + 1][y];
+        lookup.prefetch(da[y], db[y]);
+      } else {
+        from[y] = NormalFrom::Known;
+      }
+    }
+    for (int y = 0; y < n; ++y) {
+      if (from[y] == NormalFrom::None) continue;
+      const uint8_t band = ElevationBandCode(e[y]), found = v.band[x][y];
       part.bands.tested();
-      if (v.band[x][y] != band) {
-        part.bands.fail({k, x, y, v.band[x][y], band,
-                         "band code " + IntToStr(v.band[x][y]) + ", elevation " + IntToStr(e) + " gives " + IntToStr(band)},
+      if (found != band) {
+        part.bands.fail({k, x, y, found, band,
+                         "band code " + IntToStr(found) + ", elevation " + IntToStr(e[y]) + " gives " + IntToStr(band)},
                         1);
         marks.mark(kRowBands, k, x, y);
       }
       PostNormal normal;
-      if (!ExpectedNormal(g, lookup, x, y, v.n, normal)) continue;
+      if (from[y] == NormalFrom::Neighbours) normal = lookup(da[y], db[y]);
+      else if (from[y] == NormalFrom::Known && !KnownNormal(g, lookup, x, y, normal)) continue;
       part.normals.tested();
-      if (v.azimuth[x][y] == normal.azimuth && v.slope[x][y] == normal.slope) continue;
-      const int azimuthOff = std::abs(int(v.azimuth[x][y]) - normal.azimuth);
-      part.normals.fail({k, x, y, v.azimuth[x][y] * 256 + v.slope[x][y], normal.azimuth * 256 + normal.slope,
-                         "normal bytes " + IntToStr(v.azimuth[x][y]) + "/" + IntToStr(v.slope[x][y]) +
-                             ", the elevations around give " + IntToStr(normal.azimuth) + "/" + IntToStr(normal.slope)},
-                        std::min(azimuthOff, 256 - azimuthOff) + 4 * std::abs(int(v.slope[x][y]) - normal.slope));
+      const uint8_t azimuth = v.azimuth[x][y], slope = v.slope[x][y];
+      if (azimuth == normal.azimuth && slope == normal.slope) continue;
+      const int azimuthOff = std::abs(int(azimuth) - normal.azimuth);
+      part.normals.fail({k, x, y, azimuth * 256 + slope, normal.azimuth * 256 + normal.slope,
+                         "normal bytes " + IntToStr(azimuth) + "/" + IntToStr(slope) + ", the elevations around give " +
+                             IntToStr(normal.azimuth) + "/" + IntToStr(normal.slope)},
+                        std::min(azimuthOff, 256 - azimuthOff) + 4 * std::abs(int(slope) - normal.slope));
       marks.mark(kRowNormals, k, x, y);
     }
+  }
 }
 
 }  // namespace

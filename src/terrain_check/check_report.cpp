@@ -1,6 +1,7 @@
 #include "terrain_check/check_report.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/numbers.h"
 #include "core/parallel.h"
@@ -61,6 +62,19 @@ std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks&
   verdict += ". ";
   verdict += failing ? IntToStr(failing) + " of " + IntToStr(judged) + " judged checks fail." : "Every judged check holds.";
   out.push_back(verdict);
+  // Water the counts pass over, but a player sees.
+  int64_t shared = 0, leftAlone = 0;
+  for (const CheckResult& r : results)
+    if (r.row() == kRowSea || r.row() == kRowLakes) {
+      shared += r.passedOverFailingCount() - r.leftAloneFailingCount();
+      leftAlone += r.leftAloneFailingCount();
+    }
+  if (shared)
+    out.push_back(IntToStr(shared) + " posts in records shared with another place show water that is not level; the "
+                  "game shows them so; the repair cannot reach them without a new layout of the level files");
+  if (leftAlone)
+    out.push_back(IntToStr(leftAlone) + " posts in flat segments left alone by -ignoresharedsegments show water that "
+                  "is not level; an Apply without that switch writes them");
   return out;
 }
 
@@ -138,23 +152,22 @@ void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, c
     uint8_t* p = &image.rgb[(std::size_t(r) * w + c) * 3];
     p[0] = v.r, p[1] = v.g, p[2] = v.b;
   };
+  // Each failing pixel is drawn 3 x 3 so that a single post shows, the
+  // lowest row on top: a pixel takes the colour of the lowest row marked
+  // in the 3 x 3 pixels around it, else that of its elevation.
+  auto marked = [&](int c, int r) {
+    uint8_t any = 0;
+    for (int dc = std::max(c - 1, 0); dc <= std::min(c + 1, w - 1); ++dc)
+      for (int dr = std::max(r - 1, 0); dr <= std::min(r + 1, h - 1); ++dr) any |= bits[dc][dr];
+    return any;
+  };
   ForEachTask(bands, bands, [&](long long p) {
     for (int r = int(h * p / bands); r < h * (p + 1) / bands; ++r)
-      for (int c = 0; c < w; ++c) put(c, r, ElevationColour(elevation(c, r), palette, lowest, highest));
-  });
-  // Each failing pixel drawn 3 x 3 so that a single post shows; the lower
-  // row is drawn last and stays on top.
-  for (int row = kCheckRows; row >= 1; --row) {
-    const uint8_t bit = uint8_t(1u << (row - 1));
-    const Rgb colour = CheckRowColour(row);
-    for (int c = 0; c < w; ++c)
-      for (int r = 0; r < h; ++r) {
-        if (!(bits[c][r] & bit)) continue;
-        for (int dc = -1; dc <= 1; ++dc)
-          for (int dr = -1; dr <= 1; ++dr)
-            if (c + dc >= 0 && c + dc < w && r + dr >= 0 && r + dr < h) put(c + dc, r + dr, colour);
+      for (int c = 0; c < w; ++c) {
+        const uint8_t any = marked(c, r);
+        put(c, r, any ? CheckRowColour(std::countr_zero(any) + 1) : ElevationColour(elevation(c, r), palette, lowest, highest));
       }
-  }
+  });
   DrawLegend(image, h, results);
   // Fast compression: the map is written on every check.
   WritePng(path, image.width, image.height, image.rgb, PngCompression::Fast);

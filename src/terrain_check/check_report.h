@@ -21,7 +21,8 @@ inline constexpr const char* kNotJudged = "left by the repair rules; -flatwater 
 
 // The summary table: one row per check with posts tested, posts failing and
 // the worst case (level, post, map position, what was found), then a
-// verdict line that names the rows judged.
+// verdict line that names the rows judged, and a line for the sea and lake
+// posts in shared records that show water that is not level.
 std::vector<std::string> SummaryTable(const TheaterView& view, const CheckMarks& marks,
                                       const std::vector<CheckResult>& results);
 // The details: every check's notes, its worst case and the first failing

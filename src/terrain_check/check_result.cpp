@@ -34,6 +34,9 @@ void CheckResult::fail(const CheckPost& post, int64_t score) {
 void CheckResult::merge(const CheckResult& part) {
   tested_ += part.tested_;
   failing_ += part.failing_;
+  passedOver_ += part.passedOver_;
+  passedOverFailing_ += part.passedOverFailing_;
+  leftAloneFailing_ += part.leftAloneFailing_;
   for (const CheckPost& p : part.kept_)
     if (kept_.size() < kKeptFailures) kept_.push_back(p);
   if (part.worst_ && (!worst_ || part.worstScore_ > worstScore_)) {

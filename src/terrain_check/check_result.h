@@ -59,6 +59,15 @@ class CheckResult {
   // The check could not be done; it does not hold.
   void notRun(std::string why) { notRun_ = std::move(why); }
   void note(std::string line) { notes_.push_back(std::move(line)); }
+  // Posts not tested because they show the values of another place, and of
+  // them those whose shown value would fail the row if they were tested:
+  // in records that a later offset entry names again, and in flat segments
+  // left alone.
+  void passedOver(int64_t posts, int64_t wouldFailShared, int64_t wouldFailLeftAlone = 0) {
+    passedOver_ += posts;
+    passedOverFailing_ += wouldFailShared + wouldFailLeftAlone;
+    leftAloneFailing_ += wouldFailLeftAlone;
+  }
   // Adds a part done apart (another slice of posts), keeping the order of
   // the kept failures and the first worst case.
   void merge(const CheckResult& part);
@@ -68,6 +77,9 @@ class CheckResult {
   int row() const { return row_; }
   int64_t testedCount() const { return tested_; }
   int64_t failingCount() const { return failing_; }
+  int64_t passedOverCount() const { return passedOver_; }
+  int64_t passedOverFailingCount() const { return passedOverFailing_; }  // both kinds
+  int64_t leftAloneFailingCount() const { return leftAloneFailing_; }
   const std::optional<CheckPost>& worst() const { return worst_; }
   const std::vector<CheckPost>& failures() const { return kept_; }
   const std::vector<std::string>& notes() const { return notes_; }
@@ -84,6 +96,7 @@ class CheckResult {
   int row_ = 1;
   bool judged_ = true;
   int64_t tested_ = 0, failing_ = 0;
+  int64_t passedOver_ = 0, passedOverFailing_ = 0, leftAloneFailing_ = 0;
   std::optional<CheckPost> worst_;
   int64_t worstScore_ = 0;
   std::vector<CheckPost> kept_;

@@ -307,17 +307,35 @@ void CheckAirbaseRamps(const TheaterView& view, const PassReplay& replay, const 
 
 }  // namespace
 
-ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair, const WaterPostBits* water,
-                                CheckMarks& marks) {
-  ObjectiveChecks out{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
+struct ObjectiveReplay::Passes {
+  Passes(ObjectiveInputs in, int n, uint64_t mostWrites)
+      : inputs(std::move(in)), replay(inputs.classes, n, mostWrites) {}
+  ObjectiveInputs inputs;  // before the replay, which reads its class data
+  PassReplay replay;
+};
+
+ObjectiveReplay::ObjectiveReplay(std::unique_ptr<Passes> passes) : passes_(std::move(passes)) {}
+ObjectiveReplay::ObjectiveReplay(ObjectiveReplay&&) noexcept = default;
+ObjectiveReplay& ObjectiveReplay::operator=(ObjectiveReplay&&) noexcept = default;
+ObjectiveReplay::~ObjectiveReplay() = default;
+
+ObjectiveReplay ReplayObjectivePasses(const TheaterView& view, ObjectiveInputs inputs,
+                                      const std::vector<std::string>& textureList, bool seaRepair) {
   // Each region record is settled by at most two passes, one of them with
   // ramps; each location record by one; the sea pass is one write more.
-  const uint64_t records = inputs.locations.size() / kObjectiveRecordSize, regionRecords = inputs.regions.size() / kObjectiveRecordSize;
-  PassReplay replay(inputs.classes, view.n0, 2 * records + 3 * regionRecords + 2);
-  ReplayPasses(replay, inputs, view, textureList, seaRepair);
-  CheckFootprints(view, replay, water, out.footprints, marks);
-  CheckAirbaseRamps(view, replay, water, out.ramps, marks);
+  const uint64_t records = inputs.locations.size() / kObjectiveRecordSize,
+                 regionRecords = inputs.regions.size() / kObjectiveRecordSize;
+  auto passes =
+      std::make_unique<ObjectiveReplay::Passes>(std::move(inputs), view.n0, 2 * records + 3 * regionRecords + 2);
+  ReplayPasses(passes->replay, passes->inputs, view, textureList, seaRepair);
+  return ObjectiveReplay(std::move(passes));
+}
+
+ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveReplay& replay, const WaterPostBits* water,
+                                CheckMarks& marks) {
+  ObjectiveChecks out{{"4a", "Objective footprints flat", kRowFootprints}, {"4b", "Airbase ramps", kRowRamps}};
+  CheckFootprints(view, replay.passes().replay, water, out.footprints, marks);
+  CheckAirbaseRamps(view, replay.passes().replay, water, out.ramps, marks);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/paths.h"
@@ -39,14 +40,33 @@ struct ObjectiveInputs {
   std::string locationPath, regionPath;     // as shown in errors
 };
 
+// The objective passes replayed over the theater's positions: which pass
+// wrote each level-0 post last.
+class ObjectiveReplay {
+ public:
+  struct Passes;  // the replay and the files it read
+  explicit ObjectiveReplay(std::unique_ptr<Passes> passes);
+  ObjectiveReplay(ObjectiveReplay&&) noexcept;
+  ObjectiveReplay& operator=(ObjectiveReplay&&) noexcept;
+  ~ObjectiveReplay();
+  const Passes& passes() const { return *passes_; }
+
+ private:
+  std::unique_ptr<Passes> passes_;
+};
+
 // `seaRepair`: the run repaired by tile types (-texfix), whose second pass
 // lays the sea again between the region passes and the airbase passes.
-// `water`: where -flatwater laid the water; its posts are then no part of a
-// footprint or ramp (null: the water was not levelled).
-// FileError for an objective file that the passes could not read either (an
-// empty location file, a record cut short).
-ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveInputs& inputs,
-                                const std::vector<std::string>& textureList, bool seaRepair,
-                                const WaterPostBits* water, CheckMarks& marks);
+// Reads only the texture ids of the view. FileError for an objective file
+// that the passes could not read either (an empty location file, a record
+// cut short).
+ObjectiveReplay ReplayObjectivePasses(const TheaterView& view, ObjectiveInputs inputs,
+                                      const std::vector<std::string>& textureList, bool seaRepair);
+
+// Rows 4a and 4b over level 0 after the replay. `water`: where -flatwater
+// laid the water; its posts are then no part of a footprint or ramp (null:
+// the water was not levelled).
+ObjectiveChecks CheckObjectives(const TheaterView& view, const ObjectiveReplay& replay, const WaterPostBits* water,
+                                CheckMarks& marks);
 
 }  // namespace tessaret

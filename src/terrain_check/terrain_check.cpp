@@ -1,5 +1,7 @@
 #include "terrain_check/terrain_check.h"
 
+#include <functional>
+#include <future>
 #include <optional>
 
 #include "core/errors.h"
@@ -45,6 +47,22 @@ std::optional<ApplyRecord> RecordedSwitches(const Paths& paths, std::string& pro
   }
 }
 
+// The objective passes replayed over the theater, or none when there are
+// no objective files to replay.
+std::optional<ObjectiveReplay> ReplayObjectives(const Paths& paths, const TheaterView& view,
+                                                const std::vector<std::string>& list, bool seaRepair) {
+  const std::string xy = paths.ExeDir + kLocationFile, regions = paths.ExeDir + kRegionFile;
+  if (!FileExists(paths.native(xy)) || !FileExists(paths.native(regions))) return std::nullopt;
+  ObjectiveInputs inputs;
+  NullFeedback quiet;
+  LoadObjectClassData(paths, inputs.classes, quiet);
+  inputs.locations = ReadFileBytes(paths.native(xy));
+  inputs.regions = ReadFileBytes(paths.native(regions));
+  inputs.locationPath = paths.shown(xy);
+  inputs.regionPath = paths.shown(regions);
+  return ReplayObjectivePasses(view, std::move(inputs), list, seaRepair);
+}
+
 }  // namespace
 
 bool TerrainCheckReport::holds() const {
@@ -77,14 +95,19 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
   });
   TerrainCheckReport report;
 
+  std::string noList;
+  const std::vector<std::string> list = TextureListOf(paths, noList);
+  // The objective passes are replayed on a thread of their own while the
+  // levels and the water are checked: it only reads the texture ids.
+  std::future<std::optional<ObjectiveReplay>> replay = std::async(
+      std::launch::async, ReplayObjectives, std::cref(paths), std::cref(view), std::cref(list), options.texFix && noList.empty());
+
   fb.status("Checking the installed terrain: levels...");
   report.results.push_back(CheckLevelsAgree(view, marks, options.threads));
   report.results.push_back(std::move(bn.bands));
   report.results.push_back(std::move(bn.normals));
 
   fb.status("Checking the installed terrain: water and objectives...");
-  std::string noList;
-  const std::vector<std::string> list = TextureListOf(paths, noList);
   std::optional<WaterMap> water;
   std::optional<WaterPostBits> waterPosts;  // where -flatwater laid the water
   if (noList.empty()) water = MapWater(view.textures, list, view.n0);
@@ -99,18 +122,8 @@ TerrainCheckReport RunTerrainCheck(const Paths& paths, const TerrainCheckOptions
     report.results.emplace_back("3c", "Water not above land", kRowAboveLand);
     for (std::size_t i = report.results.size() - 3; i < report.results.size(); ++i) report.results[i].notRun(noList);
   }
-
-  const std::string xy = paths.ExeDir + kLocationFile, regions = paths.ExeDir + kRegionFile;
-  if (FileExists(paths.native(xy)) && FileExists(paths.native(regions))) {
-    ObjectiveInputs inputs;
-    NullFeedback quiet;
-    LoadObjectClassData(paths, inputs.classes, quiet);
-    inputs.locations = ReadFileBytes(paths.native(xy));
-    inputs.regions = ReadFileBytes(paths.native(regions));
-    inputs.locationPath = paths.shown(xy);
-    inputs.regionPath = paths.shown(regions);
-    ObjectiveChecks objectives = CheckObjectives(view, inputs, list, options.texFix && noList.empty(),
-                                                 waterPosts ? &*waterPosts : nullptr, marks);
+  if (const std::optional<ObjectiveReplay> passes = replay.get()) {
+    ObjectiveChecks objectives = CheckObjectives(view, *passes, waterPosts ? &*waterPosts : nullptr, marks);
     report.results.push_back(std::move(objectives.footprints));
     report.results.push_back(std::move(objectives.ramps));
   } else {

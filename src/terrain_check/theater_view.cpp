@@ -1,6 +1,7 @@
 #include "terrain_check/theater_view.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -130,7 +132,8 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
   v.band.allocate(v.n);
   v.azimuth.allocate(v.n);
   v.slope.allocate(v.n);
-  v.state.allocate(v.n);
+  v.state.resize(v.n, v.segments);
+  if (!owner.empty()) v.state.holdPerPost();
   if (textures) textures->resize(v.n, v.n);
   std::atomic<int64_t> shared{0}, leftAlone{0};
   // One segment column a task, so that each thread fills columns of its own.
@@ -141,23 +144,43 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
       level.read(offsets[i], buffer.data());
       const uint8_t* segment = buffer.data();
       const bool flat = skipFlat && IsFlatSegment(segment + kElevationField);
-      bool isShared = false;
+      // Without overlapping segments, the last entry to name a segment's
+      // records owns all of them.
+      bool isShared = owner.empty() && !last[i];
+      // A record that a later entry names again shows that entry's values
+      // whether or not the run left its flat segment alone.
+      if (owner.empty()) v.state.setSegment(i, isShared ? PostState::Shared : flat ? PostState::LeftAlone : PostState::Written);
       // Down each column of the segment, so that the grids are written in
-      // the order they are laid out.
-      for (int o = 0; o < kSegmentSide; ++o)
+      // the order they are laid out: post row t lies at y = top - t.
+      const int top = v.n - 1 - kSegmentSide * w;
+      for (int o = 0; o < kSegmentSide; ++o) {
+        const int x = kSegmentSide * int(s) + o;
+        // Column pointers taken once: the byte stores below could otherwise
+        // change any of the grids' fields as far as the compiler knows.
+        int16_t* elevation = v.elevation[x] + top;
+        uint8_t* band = v.band[x] + top;
+        uint8_t* azimuth = v.azimuth[x] + top;
+        uint8_t* slope = v.slope[x] + top;
+        for (int t = 0; t < kSegmentSide; ++t) {
+          const uint8_t* record = segment + kPostRecordSize * (kSegmentSide * t + o);
+          elevation[-t] = GetI16(record + kElevationField);
+          band[-t] = record[kBandField];
+          azimuth[-t] = record[kAzimuthField];
+          slope[-t] = record[kSlopeField];
+        }
+        if (textures) {
+          uint32_t* texture = (*textures)[x] + top;
+          for (int t = 0; t < kSegmentSide; ++t)
+            texture[-t] = GetU32(segment + kPostRecordSize * (kSegmentSide * t + o) + kTextureField);
+        }
+        if (owner.empty()) continue;
         for (int t = 0; t < kSegmentSide; ++t) {
           const int j = kSegmentSide * t + o;
-          const int x = kSegmentSide * int(s) + o, y = v.n - 1 - (kSegmentSide * w + t);
-          const uint8_t* record = segment + kPostRecordSize * j;
-          v.elevation[x][y] = GetI16(record + kElevationField);
-          v.band[x][y] = record[kBandField];
-          v.azimuth[x][y] = record[kAzimuthField];
-          v.slope[x][y] = record[kSlopeField];
-          if (textures) (*textures)[x][y] = GetU32(record + kTextureField);
-          const bool owned = owner.empty() ? last[i] != 0 : owner[offsets[i] / kPostRecordSize + j] == i;
+          const bool owned = owner[offsets[i] / kPostRecordSize + j] == i;
           isShared = isShared || !owned;
-          v.state[x][y] = flat ? PostState::LeftAlone : owned ? PostState::Written : PostState::Shared;
+          v.state.setPost(x, top - t, !owned ? PostState::Shared : flat ? PostState::LeftAlone : PostState::Written);
         }
+      }
       if (isShared) ++shared;
       if (flat) ++leftAlone;
     }
@@ -168,11 +191,47 @@ void ReadLevel(LevelView& v, const Paths& paths, int n0, bool skipFlat, int thre
 
 }  // namespace
 
+ViewStorage::ViewStorage(std::size_t bytes) {
+  if (bytes == 0) return;
+  constexpr std::size_t kHugePage = std::size_t(2) << 20;
+  bytes_ = bytes >= kHugePage ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+  // A huge page must start on a huge-page boundary: map one more and give
+  // back the ends.
+  const std::size_t mapped = bytes_ >= kHugePage ? bytes_ + kHugePage : bytes_;
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  char* start = static_cast<char*>(p);
+  if (mapped != bytes_) {
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage);
+    if (aligned > start) ::munmap(start, std::size_t(aligned - start));
+    const std::size_t tail = std::size_t(start + mapped - (aligned + bytes_));
+    if (tail) ::munmap(aligned + bytes_, tail);
+    start = aligned;
+    ::madvise(start, bytes_, MADV_HUGEPAGE);  // a hint only: without it the pages are small
+  }
+  data_ = start;
+}
+
+ViewStorage::~ViewStorage() {
+  if (data_) ::munmap(data_, bytes_);
+}
+
+void PostStates::holdPerPost() {
+  byPost_.allocate(n_);
+  for (int x = 0; x < n_; ++x)
+    for (int y = 0; y < n_; ++y) byPost_[x][y] = at(x, y);
+}
+
+// The largest theater read: 16384 posts a side (4096 km at 250 m), 1024 x
+// 1024 segments at level 0. A larger offset file is refused before it is
+// read, so that no corrupt size makes the grids of a theater no game has.
+constexpr uint64_t kMaxOffsetBytes0 = uint64_t(16384 / kSegmentSide) * (16384 / kSegmentSide) * kOffsetEntrySize;
+
 TheaterView ReadTheaterView(const Paths& paths, bool skipFlatSegments, int threads,
                             const std::function<void(TheaterView&, int)>& afterLevel) {
   TheaterView view;
   const std::string o0 = paths.TerrainDir + "THEATER.O0";
-  view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0)), paths.shown(o0));
+  view.n0 = kSegmentSide * SegmentSideOf(ReadFileBytes(paths.native(o0), kMaxOffsetBytes0), paths.shown(o0));
   for (int k = 0; k < kLevelCount; ++k) {
     view.levels[k].level = k;
     ReadLevel(view.levels[k], paths, view.n0, skipFlatSegments, threads, k == 2 ? &view.textures : nullptr);

@@ -1,8 +1,9 @@
 #include "terrain_check/water_check.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
-#include <numeric>
 
 #include "core/numbers.h"
 #include "core/parallel.h"
@@ -19,11 +20,25 @@ CheckPost Post(int x, int y, int found, int expected, std::string what) { return
 // and flat segments left alone hold the old ones.
 bool OwnValues(const TheaterView& view, int x, int y) { return view.levels[0].state[x][y] == PostState::Written; }
 
-// The note of the posts of a row passed over so.
-void NoteOtherValues(CheckResult& result, int64_t posts) {
-  if (posts)
-    result.note(IntToStr(posts) + " posts show the values of another place (records named again by a later offset "
-                "entry, or a flat segment left alone); not tested");
+// The note of the posts of a row passed over so, and of those among them
+// whose shown value would fail the row: `fault` says how they show it.
+void NoteOtherValues(CheckResult& result, const char* fault) {
+  if (!result.passedOverCount()) return;
+  std::string line = IntToStr(result.passedOverCount()) +
+                     " posts show the values of another place (records named again by a later offset entry, or a "
+                     "flat segment left alone); not tested";
+  if (result.passedOverFailingCount())
+    line += "; " + IntToStr(result.passedOverFailingCount()) + " of them " + fault + ", and the game shows them so";
+  if (result.leftAloneFailingCount())
+    line += " (" + IntToStr(result.leftAloneFailingCount()) + " of those in flat segments left alone)";
+  result.note(line);
+}
+
+// Counts a post passed over, and whether it would fail the row, by what
+// its record is.
+void PassOver(CheckResult& result, PostState state, bool wouldFail) {
+  const bool leftAlone = state == PostState::LeftAlone;
+  result.passedOver(1, wouldFail && !leftAlone, wouldFail && leftAlone);
 }
 
 // The sea tile whose pattern holds post (x, y): the tile of its block, or,
@@ -57,17 +72,16 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
   const int n = view.n0, slices = WorkerThreads(threads, n, 64);
   std::vector<CheckResult> parts(slices, CheckResult("3a", "", kRowSea));
-  std::vector<int64_t> other(slices, 0);
   ForEachTask(slices, slices, [&](long long p) {
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
         if (map.posts[x][y] != WaterPost::Sea) continue;
+        const int e = g[x][y];
         if (!OwnValues(view, x, y)) {
-          ++other[p];
+          PassOver(parts[p], view.levels[0].state[x][y], e != 0);
           continue;
         }
         parts[p].tested();
-        const int e = g[x][y];
         if (e == 0) continue;
         const auto [a, b] = SeaTileOf(map, x, y);
         parts[p].fail(Post(x, y, e, 0, "sea post at " + IntToStr(e) + " ft, " + DescribeSeaTile(map, list, view.textures, a, b)),
@@ -76,30 +90,37 @@ void CheckSea(const TheaterView& view, const WaterMap& map, const std::vector<st
       }
   });
   for (const CheckResult& p : parts) result.merge(p);
-  NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
+  NoteOtherValues(result, "are not at 0");
 }
 
 // One lake: its water posts against their most common elevation (the
-// lowest of equals). Returns the posts passed over as showing another place.
-int64_t CheckLake(const TheaterView& view, const Lake& lake, CheckResult& result, CheckMarks& marks) {
+// lowest of equals). The posts that show another place are held to that
+// level only to count those that would fail.
+void CheckLake(const TheaterView& view, const Lake& lake, CheckResult& result, CheckMarks& marks) {
   // The ground as the game shows it: every position's records.
   const ViewGrid<int16_t>& g = view.levels[0].elevation;
-  int64_t other = 0;
+  std::vector<std::pair<int16_t, PostState>> other;
   std::vector<std::pair<int, int>> open;
   std::map<int, int64_t> counts;
   for (auto [a, b] : lake.waterTiles)
     ForRepairBlockPosts(a, b, view.n0, [&](int x, int y) {
       if (!OwnValues(view, x, y)) {
-        ++other;
+        other.push_back({g[x][y], view.levels[0].state[x][y]});
         return;
       }
       open.push_back({x, y});
       ++counts[g[x][y]];
     });
-  if (open.empty()) return other;
-  int level = counts.begin()->first;
-  for (auto [e, c] : counts)
-    if (c > counts[level]) level = e;
+  int level = 0;
+  if (!open.empty()) {
+    level = counts.begin()->first;
+    for (auto [e, c] : counts)
+      if (c > counts[level]) level = e;
+  }
+  // Where no post of the lake shows its own values, there is no level to
+  // hold the others to.
+  for (auto [e, state] : other) PassOver(result, state, !open.empty() && e != level);
+  if (open.empty()) return;
   result.tested(int64_t(open.size()));
   for (auto [x, y] : open) {
     const int e = g[x][y];
@@ -111,21 +132,45 @@ int64_t CheckLake(const TheaterView& view, const Lake& lake, CheckResult& result
                 std::abs(e - level));
     marks.mark(kRowLakes, 0, x, y);
   }
-  return other;
 }
 
 // The lakes side by side, their results joined in lake order.
 void CheckLakes(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks) {
   const long long lakes = (long long)map.lakes.size();
   std::vector<CheckResult> parts(std::size_t(lakes), CheckResult("3b", "", kRowLakes));
-  std::vector<int64_t> other(std::size_t(lakes), 0);
   ForEachTask(lakes, WorkerThreads(0, lakes, 1), [&](long long i) {
-    other[std::size_t(i)] = CheckLake(view, map.lakes[std::size_t(i)], parts[std::size_t(i)], marks);
+    CheckLake(view, map.lakes[std::size_t(i)], parts[std::size_t(i)], marks);
   });
   for (const CheckResult& p : parts) result.merge(p);
   result.note(IntToStr(lakes) + " lakes; " + IntToStr(result.testedCount()) +
               " posts under lake tiles with lake on all four sides");
-  NoteOtherValues(result, std::accumulate(other.begin(), other.end(), int64_t(0)));
+  NoteOtherValues(result, "lie off their lake's level");
+}
+
+constexpr int kNoLand = INT32_MAX;
+
+// The lowest land post beside water post (x, y), of those that show their
+// own values when `ownOnly`; kNoLand when there is none.
+int LowestLandBeside(const TheaterView& view, const WaterMap& map, int x, int y, bool ownOnly) {
+  const ViewGrid<int16_t>& g = view.levels[0].elevation;
+  int lowest = kNoLand;
+  ForSideNeighbours(x, y, view.n0, [&](int px, int py) {
+    if (map.posts[px][py] != WaterPost::Land || (ownOnly && !OwnValues(view, px, py))) return;
+    lowest = std::min<int>(lowest, g[px][py]);
+  });
+  return lowest;
+}
+
+// Whether any post beside (x, y) is land: most water posts have none.
+bool LandBeside(const WaterMap& map, int x, int y, int n) {
+  if (x == 0 || y == 0 || x == n - 1 || y == n - 1) {
+    bool land = false;
+    ForSideNeighbours(x, y, n, [&](int px, int py) { land = land || map.posts[px][py] == WaterPost::Land; });
+    return land;
+  }
+  const WaterPost* column = map.posts[x];
+  return column[y - 1] == WaterPost::Land || column[y + 1] == WaterPost::Land || map.posts[x - 1][y] == WaterPost::Land ||
+         map.posts[x + 1][y] == WaterPost::Land;
 }
 
 void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& result, CheckMarks& marks,
@@ -138,16 +183,15 @@ void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& r
     for (int x = int(n * p / slices); x < n * (p + 1) / slices; ++x)
       for (int y = 0; y < n; ++y) {
         const WaterPost w = map.posts[x][y];
-        if (w == WaterPost::Land || !OwnValues(view, x, y)) continue;
+        if (w == WaterPost::Land || !LandBeside(map, x, y, n)) continue;
         const int e = g[x][y];
-        bool besideLand = false;
-        int lowest = e;
-        ForSideNeighbours(x, y, n, [&](int px, int py) {
-          if (map.posts[px][py] != WaterPost::Land || !OwnValues(view, px, py)) return;
-          besideLand = true;
-          lowest = std::min<int>(lowest, g[px][py]);
-        });
-        if (!besideLand) continue;
+        if (!OwnValues(view, x, y)) {
+          // Held to the land beside it as the game shows it, only to count.
+          PassOver(parts[p], view.levels[0].state[x][y], LowestLandBeside(view, map, x, y, false) < e);
+          continue;
+        }
+        const int lowest = LowestLandBeside(view, map, x, y, true);
+        if (lowest == kNoLand) continue;
         parts[p].tested();
         if (lowest >= e) continue;
         parts[p].fail(Post(x, y, e, lowest,
@@ -158,6 +202,7 @@ void CheckAboveLand(const TheaterView& view, const WaterMap& map, CheckResult& r
       }
   });
   for (const CheckResult& p : parts) result.merge(p);
+  NoteOtherValues(result, "lie above the land beside them");
 }
 
 }  // namespace

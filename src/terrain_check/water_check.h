@@ -2,8 +2,10 @@
 // it (each position with the records its offset entry names), every sea
 // post is at 0 (each post once, however many sea patterns share it); the
 // water posts of one lake share one elevation; and no water post lies above
-// a land post next to it. Where the water lies comes from the same map as
-// the Apply's (integration/water_map.h).
+// a land post next to it. Posts that show another place's values are not
+// tested; those whose shown value would fail a row are counted apart. Where
+// the water lies comes from the same map as the Apply's
+// (integration/water_map.h).
 #pragma once
 
 #include <string>

@@ -222,12 +222,6 @@ std::string DriveMappingLine(const Operation& op) {
          " mapped to a folder: --drive=" + letters.front() + ":=DIR, or [drives] in the settings file\n";
 }
 
-// The drive of `path` that the session's drive map leaves unmapped, or 0.
-char UnmappedDrive(const Paths& paths, const std::string& path) {
-  const auto* drives = dynamic_cast<const DriveMap*>(paths.resolver.get());
-  return drives ? drives->unmappedDrive(path) : 0;
-}
-
 bool FlagSet(const Operation& op, const std::map<std::string, std::string>& given, const std::string& flag) {
   const auto it = given.find(flag);
   if (it != given.end()) return FlagValue(flag, it->second);
@@ -257,7 +251,7 @@ std::filesystem::path ParamPath(const Paths& paths, const Params& p, const std::
 }
 
 void RequireMappedDrive(const Paths& paths, const std::string& path, const std::string& what) {
-  if (const char letter = UnmappedDrive(paths, path))
+  if (const char letter = UnmappedDriveOf(paths, path))
     throw UsageError(what + " " + path + " lies on " + UnmappedDriveText(letter));
 }
 
@@ -269,7 +263,7 @@ void CheckPathDrives(const Operation& op, const std::map<std::string, std::strin
     const std::string value = it != given.end() ? it->second : d.defaultValue;
     const std::string shown =
         it != given.end() ? "--" + d.name + "=" + value : "--" + d.name + " (default " + value + ")";
-    if (const char letter = UnmappedDrive(paths, value))
+    if (const char letter = UnmappedDriveOf(paths, value))
       throw UsageError(op.command + ": " + shown + " lies on " + UnmappedDriveText(letter));
   }
 }

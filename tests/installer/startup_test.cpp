@@ -136,6 +136,16 @@ TEST(Startup, MissingFolderShowsInvalidDir) {
   EXPECT_TRUE(inst.session.terminateRequested);
 }
 
+TEST(Startup, GameFolderOnAnUnmappedDriveNamesTheDriveAndItsSetting) {
+  Installation inst("\"basedir\"=\"Q:\\\\Falcon4\"");
+  inst.start();
+  ASSERT_EQ(inst.fb.messages().size(), 1u);
+  EXPECT_EQ(inst.fb.messages()[0],
+            "Invalid Falcon dir! Q:\\Falcon4 (it lies on drive Q:, which is not mapped: map it with --drive=q:=DIR or a "
+            "line q=DIR under [drives] in the settings file)");
+  EXPECT_TRUE(inst.session.terminateRequested);
+}
+
 // The game's key in a new prefix, as current Wine writes it for
 // "reg add 'HKLM\SOFTWARE\MicroProse\Falcon\4.0' /v basedir ... /reg:32".
 const char kCurrentWineSystemReg[] =

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/errors.h"
 #include "core/file_io.h"
 #include "core/null_feedback.h"
 #include "demo/demo_tiles.h"
@@ -164,6 +165,26 @@ TEST_F(DemoCheck, ARaisedObjectivePostIsFoundByTheFootprintCheck) {
   EXPECT_TRUE(Names(ResultOf(r, "4a"), 0, x, y));
   EXPECT_NE(ResultOf(r, "4a").worst()->what.find("airbase location pass"), std::string::npos);
   ExpectOnlyChanged(baseline, r, "4a");
+}
+
+// The objective files are read beside the other checks; what they cannot
+// give stops the check all the same, naming the file.
+TEST_F(DemoCheck, AnObjectiveFileCutShortStopsTheCheckNamingIt) {
+  const fs::path xy = paths.native(paths.ExeDir + kLocationFile);
+  for (const std::size_t keep : {std::size_t(0), fs::file_size(xy) - 3}) {
+    SCOPED_TRACE(keep);
+    std::vector<uint8_t> bytes = testing::ReadBytes(xy);
+    bytes.resize(keep);
+    testing::WriteBytes(xy, bytes);
+    try {
+      RunCheck(paths, tmp / "report");
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("objectives.xy"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("the file ends inside the 7-byte objective record"), std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 TEST(DemoCheckSwitches, ATheaterWrittenWithIgnoreSharedSegmentsHoldsWhenCheckedSo) {

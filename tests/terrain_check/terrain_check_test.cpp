@@ -166,6 +166,103 @@ TEST(TerrainCheck, RecordsNamedAgainByALaterEntryAreNotTestedAtTheEarlierPlace) 
   EXPECT_FALSE(ResultOf(RunCheck(paths, report.path()), "1").holds());
 }
 
+// A level-0 entry that names the records of a later entry shows that
+// entry's values at its own place: untested, but water there that is not
+// level is counted and said, while the judged result stays as it was.
+TEST(TerrainCheck, SharedRecordsThatShowWaterNotLevelAreCountedButNotJudged) {
+  struct Case {
+    const char* name;
+    int entry, namesRecordsOf;  // level-0 offset entries (32 a file row)
+    int shift;                  // records past the start of those
+    const char* row;
+    int64_t passedOver, wouldFail;
+    const char* fault;
+  };
+  const Case cases[] = {
+      // Segment 19,12 lies inside the lake; segment 25,12 is farmland at 400 ft and more.
+      {"a lake step", 19 * 32 + 12, 25 * 32 + 12, 0, "3b", 256, 256, "lie off their lake's level"},
+      // Segment 0,0 in the sea strip, naming farmland or the sea beside it.
+      {"land over the sea", 0, 3, 0, "3a", 15 * 16, 15 * 16, "are not at 0"},
+      {"sea over the sea", 0, 1, 0, "3a", 15 * 16, 0, ""},
+      // Stored segments that overlap: the records of segment 0,0 from its
+      // second row on, and the first row of segment 0,2, whose posts 45 to
+      // 47 are land.
+      {"overlapping segments", 0, 1, 16, "3a", 15 * 16, 3, "are not at 0"},
+      // Segment 0,1 names the second to last rows of segment 0,0 and the
+      // first of 0,1: segment 0,0 keeps only its first row.
+      {"a segment partly named again", 1, 0, 16, "3a", 15 * 15, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir report;
+    SyntheticTheater theater;
+    std::vector<uint8_t> offsets = testing::ReadBytes(theater.offsetPath(0));
+    PutU32(&offsets[4 * c.entry], GetU32(&offsets[4 * c.namesRecordsOf]) + uint32_t(kPostRecordSize * c.shift));
+    testing::WriteBytes(theater.offsetPath(0), offsets);
+    const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, false, /*flatWater=*/true);
+    EXPECT_TRUE(r.holds());
+    const CheckResult& row = ResultOf(r, c.row);
+    EXPECT_EQ(row.failingCount(), 0);
+    EXPECT_EQ(row.passedOverCount(), c.passedOver);
+    EXPECT_EQ(row.passedOverFailingCount(), c.wouldFail);
+    if (std::string(c.row) == "3b") {
+      EXPECT_EQ(row.testedCount(), 18 * 18 * 16 - 256);
+    }
+    std::string notes;
+    for (const std::string& n : row.notes()) notes += n + "\n";
+    EXPECT_NE(notes.find(std::to_string(c.passedOver) + " posts show the values of another place"), std::string::npos)
+        << notes;
+    const std::string line = std::to_string(c.wouldFail) +
+                             " posts in records shared with another place show water that is not level; the game "
+                             "shows them so; the repair cannot reach them without a new layout of the level files";
+    if (c.wouldFail) {
+      EXPECT_NE(notes.find(std::to_string(c.wouldFail) + " of them " + c.fault + ", and the game shows them so"),
+                std::string::npos)
+          << notes;
+      EXPECT_EQ(r.summary.at(10), line);
+      const std::string details = testing::ReadText(report / kCheckDetailsFile);
+      EXPECT_NE(details.find(line), std::string::npos);
+    } else {
+      EXPECT_EQ(notes.find("of them"), std::string::npos) << notes;
+      for (const std::string& l : r.summary) EXPECT_EQ(l.find("records shared with another place"), std::string::npos) << l;
+    }
+  }
+}
+
+// A flat segment that -ignoresharedsegments left alone is no shared record:
+// its water that is not level is told apart, with what reaches it. A record
+// that a later entry names again stays shared, flat or not.
+TEST(TerrainCheck, AFlatSegmentLeftAloneInTheSeaIsCountedApartFromSharedRecords) {
+  TempDir report;
+  SyntheticTheater theater;
+  // Level-0 segment 5,1, in the sea strip, as an older flat terrain at 777
+  // ft; segment 4,1 above it names its records too.
+  std::vector<uint8_t> bytes = testing::ReadBytes(theater.levelPath(0));
+  std::vector<uint8_t> offsets = testing::ReadBytes(theater.offsetPath(0));
+  const uint32_t u = GetU32(&offsets[4 * (5 * 32 + 1)]);
+  for (int j = 0; j < kSegmentPosts; ++j) {
+    PutU16(&bytes[u + kPostRecordSize * j + kElevationField], 777);
+    bytes[u + kPostRecordSize * j + kBandField] = ElevationBandCode(777);
+  }
+  testing::WriteBytes(theater.levelPath(0), bytes);
+  PutU32(&offsets[4 * (4 * 32 + 1)], u);
+  testing::WriteBytes(theater.offsetPath(0), offsets);
+  const TerrainCheckReport r = RunCheck(theater.paths, report.path(), true, /*skipFlatSegments=*/true, /*flatWater=*/true);
+  EXPECT_TRUE(r.holds());
+  const CheckResult& sea = ResultOf(r, "3a");
+  EXPECT_EQ(sea.passedOverFailingCount(), 2 * 256);
+  EXPECT_EQ(sea.leftAloneFailingCount(), 256);
+  std::string notes;
+  for (const std::string& n : sea.notes()) notes += n + "\n";
+  EXPECT_NE(notes.find("512 of them are not at 0, and the game shows them so (256 of those in flat segments left alone)"),
+            std::string::npos)
+      << notes;
+  EXPECT_EQ(r.summary.at(10), "256 posts in records shared with another place show water that is not level; the game "
+                              "shows them so; the repair cannot reach them without a new layout of the level files");
+  EXPECT_EQ(r.summary.at(11), "256 posts in flat segments left alone by -ignoresharedsegments show water that is not "
+                              "level; an Apply without that switch writes them");
+}
+
 TEST(TerrainCheck, FlatSegmentsAreLeftUntestedOnlyWhenTheRunLeftThemAlone) {
   TempDir report;
   SyntheticTheater theater;
@@ -236,6 +333,9 @@ TEST(TerrainCheck, FilesThatAreNoTheaterAreRefusedNamingFileAndValue) {
   const Case cases[] = {
       {"level-0 offsets not a square", [](SyntheticTheater& t) { testing::WriteBytes(t.offsetPath(0), std::vector<uint8_t>(20)); },
        "THEATER.O0", "it holds 20 bytes"},
+      {"level-0 offsets of a theater no game has (2048 x 2048 segments)",
+       [](SyntheticTheater& t) { fs::resize_file(t.offsetPath(0), uint64_t(2048) * 2048 * 4); },
+       "THEATER.O0", "more than the 4194304 such a file can have"},
       {"level 3 of another size", [](SyntheticTheater& t) { testing::WriteBytes(t.offsetPath(3), std::vector<uint8_t>(68)); },
        "THEATER.O3", "it holds 68 bytes, but level 3 of a theater of 512 posts has 4 x 4 segments"},
       {"segment past the end",
