@@ -5,6 +5,7 @@
 #include "workbench/operation_table.h"
 #include "installer/scrambler.h"
 #include "state/session.h"
+#include "terrain_files/theater_size.h"
 
 namespace tessaret {
 
@@ -46,7 +47,7 @@ std::vector<Operation> ToolsOperations() {
       {"make-demo", "MakeDemoInstallation", "Make demo installation", "Tools", "Demo",
        {{"dir", ParamKind::Path, "", "", "folder of the demo installation (new, empty or an earlier demo)"},
         {"seed", ParamKind::Integer, "1", "", "seed of the synthetic terrain and objectives", {0, INT32_MAX}},
-        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0", {512, 4096, 512}}},
+        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0", {kTheaterGranule, kStandardTheaterSize, kTheaterGranule}}},
        MakeDemo},
   };
 }
