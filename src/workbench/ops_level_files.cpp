@@ -7,6 +7,7 @@
 #include "terrain_files/level_fixing.h"
 #include "terrain_files/raw_level1.h"
 #include "terrain_files/short_level_files.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -14,26 +15,15 @@ namespace {
 
 constexpr const char* kTab = "Lx Visualization";
 
-// A file given as a parameter, else asked for through the open dialog that
-// the parameter stands for; a cancelled dialog ends the operation silently.
-std::string FileFromParamOrDialog(const Params& params, const std::string& name, FileDialog dialog, Feedback& fb) {
-  const std::string given = params.text(name);
-  if (!given.empty()) return given;
-  dialog.setting = name;
-  const auto chosen = fb.chooseFile(dialog);
-  if (!chosen || chosen->empty()) throw SilentAbort();
-  return *chosen;
-}
-
 void UpdateL1(Session& session, const Params& params, Feedback& fb) {
   const std::string raw =
-      FileFromParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
+      FileParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
   const RunLock lock = TakeTheaterForLevels(session, fb);
   LoadRawL1File(raw, session.mesh, session.paths, fb);
 }
 
 void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
-  const std::string level = FileFromParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
+  const std::string level = FileParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
   const RunLock lock = TakeTheaterForLevels(session, fb);
   SetZeroSegmentsShort(level, session.paths, fb);
 }

@@ -9,6 +9,7 @@
 #include "objectives/objective_lists.h"
 #include "objectives/objective_regions.h"
 #include "workbench/operation_table.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -19,13 +20,7 @@ constexpr const char* kLxTab = "Lx Visualization";
 
 // "Merge .csv": the exported list picked in the open dialog, or given.
 void MergeCsvOp(Session& s, const Params& p, Feedback& fb) {
-  std::string picked = p.text("file");
-  if (picked.empty()) {
-    const auto chosen = fb.chooseFile({"Open", "csv|*.csv", "e:\\", "file"});
-    if (!chosen) throw SilentAbort();
-    picked = *chosen;
-  }
-  MergeObjectiveLists(s.paths, s.paths.native(picked), fb);
+  MergeObjectiveLists(s.paths, FileParamOrDialogPath(s.paths, p, "file", {"Open", "csv|*.csv", "e:\\"}, fb), fb);
 }
 
 // "Parse .csv": the worker runs job 1; the workbench passes its calls

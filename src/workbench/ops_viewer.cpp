@@ -11,6 +11,7 @@
 #include "viewer/navigation.h"
 #include "viewer/view_render.h"
 #include "workbench/operation_table.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -84,12 +85,8 @@ void ScrollView(Session& s, const Params& p, Feedback& fb) {
     if (NavigationTick(held, step, s.view, s.mesh)) s.viewer->render(s.mesh);
 }
 
-std::optional<std::filesystem::path> LevelFile(const Session& s, const Params& p, const std::string& filter,
-                                               Feedback& fb) {
-  if (!p.text("file").empty()) return s.paths.native(p.text("file"));
-  const auto chosen = fb.chooseFile({"Open", filter, s.paths.ExeDir, "file"});
-  if (!chosen || chosen->empty()) return std::nullopt;
-  return s.paths.native(*chosen);
+std::filesystem::path LevelFile(const Session& s, const Params& p, const std::string& filter, Feedback& fb) {
+  return FileParamOrDialogPath(s.paths, p, "file", {"Open", filter, s.paths.ExeDir}, fb);
 }
 
 ParamDecl LevelFileParam(const char* level) {
@@ -208,20 +205,17 @@ std::vector<Operation> ViewerOperations() {
        ScrollView},
       {"open-l2", "LBL_open_L2Click", "Open .L2", kLevelTab, "", {LevelFileParam("L2")},
        [](Session& s, const Params& p, Feedback& fb) {
-         const auto level = LevelFile(s, p, "L2 file|*.L2", fb);
-         if (level) LoadL2File(*level, s.mesh, SessionPalette(s), *s.viewer, fb);
+         LoadL2File(LevelFile(s, p, "L2 file|*.L2", fb), s.mesh, SessionPalette(s), *s.viewer, fb);
        }},
       {"open-l1", "BTN_open_L1Click", "Open .L1", kLevelTab, "", {LevelFileParam("L1")},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         const auto level = LevelFile(s, p, "L1 file|*.L1", fb);
-         if (level) LoadL1File(*level, s.mesh, s.view, *s.viewer, fb);
+         LoadL1File(LevelFile(s, p, "L1 file|*.L1", fb), s.mesh, s.view, *s.viewer, fb);
        }},
       {"open-l0", "BTN_open_L0Click", "Open .L0", kLevelTab, "", {LevelFileParam("L0")},
        [](Session& s, const Params& p, Feedback& fb) {
-         const auto level = LevelFile(s, p, "L0 file|*.L0", fb);
-         if (level)
-           LoadL0File(*level, s.mesh, s.view, SessionPalette(s), s.paths.native(s.paths.ExeDir + kLevelImageName), fb);
+         LoadL0File(LevelFile(s, p, "L0 file|*.L0", fb), s.mesh, s.view, SessionPalette(s),
+                    s.paths.native(s.paths.ExeDir + kLevelImageName), fb);
        }},
   };
   for (auto& op : EditingOperations()) ops.push_back(std::move(op));

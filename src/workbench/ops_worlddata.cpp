@@ -22,6 +22,7 @@
 #include "worlddata/void_fill.h"
 #include "worlddata/world_batch.h"
 #include "worlddata/world_batch_jobs.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -227,16 +228,6 @@ std::vector<Operation> WorldBatchOperations() {
 
 constexpr const char* kCoarseTab = "World GLOBE/SRTM30 Editor";
 
-// A file given as a parameter, or chosen in the open dialog it stands for.
-std::filesystem::path ChosenFile(const Session& s, const Params& p, const std::string& name, FileDialog dialog,
-                                 Feedback& fb) {
-  if (!p.text(name).empty()) return s.paths.native(p.text(name));
-  dialog.setting = name;
-  const auto chosen = fb.chooseFile(dialog);
-  if (!chosen) throw SilentAbort();
-  return s.paths.native(*chosen);
-}
-
 void ReadAndShow(Session& s, CoarseGrid grid, const std::filesystem::path& path, TSrtm3File& record, Feedback& fb) {
   RequireMeshIdle(s);
   if (!ReadCoarseGrid(grid, path, record, fb)) s.terminateRequested = true;
@@ -273,7 +264,7 @@ void GlobeStart(Session& s, const Params& p, Feedback& fb) {
 }
 
 void ViewTile(Session& s, const Params& p, Feedback& fb, CoarseGrid grid, const char* caption) {
-  const auto path = ChosenFile(s, p, "file", {caption, "", "h:\\wip\\SrtmDev"}, fb);
+  const auto path = FileParamOrDialogPath(s.paths, p, "file", {caption, "", "h:\\wip\\SrtmDev"}, fb);
   TSrtm3File tile;
   ReadAndShow(s, grid, path, tile, fb);
 }
@@ -333,8 +324,7 @@ std::vector<Operation> CoarseOperations() {
         {"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE\\tiles\\", "", "folder of the GLOBE tiles"},
         {"merged-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\srtm\\data merged\\", "", "folder of the patched tiles"}},
        [](Session& s, const Params& p, Feedback& fb) {
-         const auto path = ChosenFile(
-             s, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
+         const auto path = FileParamOrDialogPath(s.paths, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
          RequireMeshIdle(s);
          if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.mesh, s.view, fb))
            s.terminateRequested = true;
@@ -381,7 +371,7 @@ std::vector<Operation> LandUseOperations() {
        {{"file", ParamKind::Path, "", "OpenDialog1", "the .fdd tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         const auto path = ChosenFile(s, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
+         const auto path = FileParamOrDialogPath(s.paths, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
          TLandCoverFile tile;
          if (!ReadLandCoverTile(path, tile, fb)) s.terminateRequested = true;
          s.view.byteGrid = ShowLandCoverTile(tile, s.mesh);
@@ -393,9 +383,9 @@ std::vector<Operation> LandUseOperations() {
        [](Session& s, const Params& p, Feedback& fb) {
          fb.log("86400");
          fb.log("43200");
-         const auto in = ChosenFile(s, p, "input", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         const auto in = FileParamOrDialogPath(s.paths, p, "input", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
          fb.log(in.string());
-         const auto out = ChosenFile(s, p, "output", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         const auto out = FileParamOrDialogPath(s.paths, p, "output", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
          fb.log(out.string());
          ConvertTwoByteRaster(in, out, fb);
        }},

@@ -88,9 +88,9 @@ TEST_F(ViewerOpsTest, SaveImageWritesTheAreaPicture) {
   EXPECT_THROW(run("save-image"), UsageError);
 }
 
-TEST_F(ViewerOpsTest, LevelViewerCancelledDialogDoesNothing) {
+TEST_F(ViewerOpsTest, LevelViewerCancelledDialogEndsTheOperationAndChangesNothing) {
   fb.chooseWith(std::nullopt);
-  run("open-l1");
+  EXPECT_THROW(run("open-l1"), SilentAbort);
   EXPECT_EQ(session.mesh.GridWidth, 100);
   ASSERT_FALSE(fb.events().empty());
   EXPECT_EQ(fb.events().back().kind, RecordingFeedback::Event::ChooseFile);
