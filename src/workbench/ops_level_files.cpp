@@ -41,21 +41,28 @@ std::vector<Operation> LevelFilesOperations() {
        {{"raw", ParamKind::Path, "", "",
          "raw file of 2048 x 2048 unsigned 16-bit elevations written into ExeDir THEATER.L1 "
          "(default: ask, starting in the theater terrain folder)"}},
-       UpdateL1},
+       UpdateL1,
+       "reads --raw; writes its elevations into ExeDir + \"THEATER.L1\" through its offset file ExeDir + "
+       "\"THEATER.O1\""},
       {"set-0-segment-2byte", "BTN_set0segment2Click", "Set 0 Segment (2-byte)", kTab, "",
        {{"level-file", ParamKind::Path, "", "",
          "L2 file with 7-byte records; texture id and elevation of the segments of the first two offset "
          "entries become 0 (default: ask)"}},
-       SetZeroSegment2Byte},
+       SetZeroSegment2Byte,
+       "reads and rewrites --level-file (7-byte records) through its offset file beside it"},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          const RunLock lock = TakeTheaterForLevels(s, fb);
          FixNormals(s.mesh, s.paths, fb);
-       }},
+       },
+       "reads and rewrites the normals of the theater's six level files TerrainDir + \"THEATER.L0\" … "
+       "\"THEATER.L5\", through their offset files \"THEATER.O0\" … \"THEATER.O5\""},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
-       SetLxTexture},
+       SetLxTexture,
+       "reads and rewrites TerrainDir + \"THEATER.L\" + --level through its offset file TerrainDir + "
+       "\"THEATER.O\" + --level"},
   };
 }
 

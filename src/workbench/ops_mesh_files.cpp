@@ -128,14 +128,17 @@ std::vector<Operation> MeshFilesOperationList() {
        {{"level", ParamKind::Path, "", "", "the THEATER.L2 to check (asked for when not given)" + relative},
         {"offsets", ParamKind::Path, "", "", "its THEATER.O2 (asked for when not given)" + relative},
         {"texture-text", ParamKind::Path, "", "", "text version of texture.bin (asked for when not given)" + relative}},
-       CheckL2TexturesOp},
+       CheckL2TexturesOp,
+       "reads --level, --offsets and --texture-text; writes nothing (the unused textures are logged)"},
       {"texture-bin-to-text", "TextureBinToText", "texture.bin to text", "Lx Visualization", "",
        {{"bin", ParamKind::Path, "objectives\\texture.bin", "", "the tile-set file" + relative},
         {"text", ParamKind::Path, "objectives\\texture.txt", "", "the text form to write" + relative}},
-       TextureBinToTextOp},
+       TextureBinToTextOp,
+       "reads --bin; writes --text"},
       {"load-texture-list", "BTN_texturebinClick", "load texture.bin", "Lx Visualization", "",
        {{"list", ParamKind::Path, "terrain\\korea.bid", "", "texture list in the text form" + relative}},
-       LoadTextureListOp},
+       LoadTextureListOp,
+       "reads --list; writes nothing (the list is kept for the session)"},
   };
 }
 

@@ -17,7 +17,8 @@ void SaveLog(Session& s, const Params&, Feedback& fb) {
 
 std::vector<Operation> ShellOperations() {
   return {
-      {"save-log", "BTN_savelogClick", "Save log", "Log", "", {}, SaveLog},
+      {"save-log", "BTN_savelogClick", "Save log", "Log", "", {}, SaveLog,
+       "writes the session's log to ExeDir + \"output.txt\""},
   };
 }
 

@@ -249,7 +249,8 @@ std::vector<Operation> ProjectionOperations() {
       {"estimate-size", "Button26Click", "Estimate size", kDirectXTab, "Theater Creation", ZarCentre(),
        [](Session& s, const Params& p, Feedback& fb) {
          EstimateSize(p.number("center-lat"), p.number("center-lon"), fb, s.numberFormat);
-       }},
+       },
+       "reads and writes no file: the theater's size at the centre is logged"},
       {"single-srtm", "BTN_SingleSRTMClick", "Single SRTM", kProjectionTab, "",
        {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"},
         ResamplingParam()},
@@ -261,7 +262,8 @@ std::vector<Operation> ProjectionOperations() {
       {"projection", "BTN_projectionClick", "Projection", kProjectionTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          fb.log(FormatGeneral(ColumnSpacingAt(30, fb), s.numberFormat));
-       }},
+       },
+       "reads and writes no file: the column spacing at 30 degrees is logged"},
   };
 }
 

@@ -166,12 +166,14 @@ std::vector<Operation> EditingOperations() {
 std::vector<Operation> ViewerOperations() {
   std::vector<Operation> ops = {
       {"initialize", "BTN_InitializeClick", "Initialize", kDirectXTab, "", {},
-       [](Session& s, const Params&, Feedback&) { s.view.initialized = true; }},
+       [](Session& s, const Params&, Feedback&) { s.view.initialized = true; },
+       "reads and writes no file: starts the viewer"},
       {"flip", "BTN_DxDrawUpdateClick", "Flip", kDirectXTab, "", ViewParams(),
        [](Session& s, const Params& p, Feedback&) {
          ApplyViewParams(s, p);
          s.viewer->render(s.mesh);
-       }},
+       },
+       "reads and writes no file: draws the mesh in memory in the viewer"},
       {"save-image", "BTN_SaveImageClick", "Save image", kDirectXTab, "",
        {{"overlay", ParamKind::Flag, "false", "CB_overlay", "coast posts of the overlay in white"},
         {"srtm-area", ParamKind::Flag, "false", "CHB_srtmarea", "leave the coast overlay out"}},
@@ -202,7 +204,8 @@ std::vector<Operation> ViewerOperations() {
                     {"up", "down", "left", "right", "center-up", "center-down", "center-left", "center-right"}),
         {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
         {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
-       ScrollView},
+       ScrollView,
+       "reads and writes no file: moves the view or the theater centre"},
       {"open-l2", "LBL_open_L2Click", "Open .L2", kLevelTab, "", {LevelFileParam("L2")},
        [](Session& s, const Params& p, Feedback& fb) {
          LoadL2File(LevelFile(s, p, "L2 file|*.L2", fb), s.mesh, SessionPalette(s), *s.viewer, fb);
@@ -220,6 +223,13 @@ std::vector<Operation> ViewerOperations() {
   };
   for (auto& op : EditingOperations()) ops.push_back(std::move(op));
   DescribeFiles(ops, {
+      {"move-area", "reads and writes no file: works on the mesh in memory"},
+      {"move-japan", "reads and writes no file: works on the mesh in memory"},
+      {"remove-lines", "reads and writes no file: works on the mesh in memory"},
+      {"remove-rows", "reads and writes no file: works on the mesh in memory"},
+      {"scale-lines", "reads and writes no file: works on the mesh in memory"},
+      {"scale-lines-from-xy", "reads and writes no file: works on the mesh in memory"},
+      {"scale-rows", "reads and writes no file: works on the mesh in memory"},
       {"save-image", "writes ExeDir + \"xSrtmAreaImage.raw\" (3 bytes a post, no header, the last grid row first)"},
       {"load-grid", "writes the grid in use as a text table, one line per grid row, cells apart by tabs"},
       {"render-view", "writes the 945 x 1105 frame of the viewer as a PNG picture"},

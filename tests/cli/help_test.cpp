@@ -35,5 +35,14 @@ TEST(CommandHelp, EveryDefaultPathOnADriveLetterSaysItNeedsAMapping) {
   }
 }
 
+// Every command says what it reads and writes, or that it works in memory.
+TEST(CommandHelp, EveryCommandNamesTheFilesItReadsAndWrites) {
+  for (const Operation& op : AllOperations()) {
+    EXPECT_FALSE(op.files.empty()) << op.command << " says nothing of its files";
+    const std::string help = CommandHelp(op, NumberFormat{});
+    EXPECT_TRUE(help.find("reads") != std::string::npos || help.find("writes") != std::string::npos) << help;
+  }
+}
+
 }  // namespace
 }  // namespace tessaret
