@@ -105,8 +105,12 @@ InstallerResult RunInstallerJobAndCheck(Session& session, Feedback& fb, const In
 }
 
 InstallerResult RunInstaller(Session& session, Feedback& fb, const InstallerInvocation& inv) {
-  if (const std::optional<int> ended = StartInstaller(session, fb)) return {*ended, {}};
-  if (!PauseUnlessTerminated(StartPause(session))) return {kExitTerminated, {}};
+  {
+    // A stop during start-up or the pause is noted, and ends the run here.
+    const TerminationSignals signals;
+    if (const std::optional<int> ended = StartInstaller(session, fb)) return {*ended, {}};
+    if (!PauseUnlessTerminated(StartPause(session))) return {kExitTerminated, {}};
+  }
   return RunInstallerJobAndCheck(session, fb, inv);
 }
 

@@ -52,8 +52,8 @@ struct InstallerResult {
 InstallerResult RunInstallerJobAndCheck(Session& session, Feedback& fb, const InstallerInvocation& inv);
 
 // The whole run for a front end that may wait in place: start-up, the start
-// pause (SIGINT or SIGTERM during it ends the run with kExitTerminated), the
-// job and the check.
+// pause (SIGINT or SIGTERM during either ends the run with kExitTerminated),
+// the job and the check.
 InstallerResult RunInstaller(Session& session, Feedback& fb, const InstallerInvocation& inv);
 
 }  // namespace tessaret

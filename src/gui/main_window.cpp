@@ -264,13 +264,15 @@ void MainWindow::start(const InstallerInvocation& inv) {
     WorkbenchStartup(session_, *fb_);
     return;
   }
+  // A stop during start-up or the pause is noted, and closes the window.
+  pauseSignals_.emplace();
   if (const std::optional<int> ended = StartInstaller(session_, *fb_)) {
     // The termination request ends the program before the job can run.
+    pauseSignals_.reset();
     exitStatus_ = *ended;
     QTimer::singleShot(0, this, [this] { close(); });
     return;
   }
-  pauseSignals_.emplace();
   terminationPoll_.start(20);
   autoTimer_.setInterval(static_cast<int>(StartPause(session_).count()));
   autoTimer_.start();

@@ -60,7 +60,8 @@ TEST(RunStatus, AStopDuringThePausesEndsWithThreeAndChangesNothing) {
       Demo d;
       const auto level0 = d.demo.terrainDir / "THEATER.L0";
       const std::string before = testing::ReadText(level0);
-      const auto r = RunProgram(d.args(program, {"--verbose"}), Env(), testing::SignalWhen{c.signal, c.after});
+      // Well inside the pause that follows the line (2 s, 3 s).
+      const auto r = RunProgram(d.args(program, {"--verbose"}), Env(), testing::SignalWhen{c.signal, c.after, 400});
       EXPECT_EQ(r.exitStatus, 3) << r.err;
       EXPECT_EQ(testing::ReadText(level0), before);
       EXPECT_FALSE(std::filesystem::exists(d.demo.terrainDir / "backupTHEATER.L0"));
