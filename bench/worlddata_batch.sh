@@ -2,9 +2,10 @@
 # The world batch (scripts/world-batch.sh, both passes and the merge) on
 # TILES tiles (default 240: the two real Korean tiles linked under the
 # names of the tiles from 32 N, 110 E on, twenty a row) with the world
-# shorelines at low resolution (or POLYGONS): tiles per second on one job
-# and on every core, the time and peak memory of a re-run after one tile
-# changed, and the peak memory of one worker of each pass.
+# shorelines at low resolution (or POLYGONS): tiles per second on one
+# thread and on every core, the time and peak memory of a re-run after one
+# tile changed, and the time and peak memory of one worker of each pass on
+# 20 tiles on one thread.
 #
 # Usage: bench/worlddata_batch.sh [BUILD] [TILES] [POLYGONS]   (needs parallel, time)
 set -eu
@@ -26,16 +27,16 @@ while [ "$k" -lt "$count" ]; do
   k=$((k + 1))
 done
 
-batch() {  # jobs
-  "$top/scripts/world-batch.sh" --polygons="$polygons" --work="$tmp/work" --tiles="$tmp/tiles" \
-    --jobs="$1" --workbench="$build/tessaret-workbench" >/dev/null
+batch() {  # jobs; the peak memory of its largest process goes to $tmp/peak
+  /usr/bin/time -f "%M" -o "$tmp/peak" "$top/scripts/world-batch.sh" --polygons="$polygons" --work="$tmp/work" \
+    --tiles="$tmp/tiles" --jobs="$1" --workbench="$build/tessaret-workbench" >/dev/null
 }
 run() {  # jobs
   rm -rf "$tmp/work"
   start=$(date +%s.%N)
   batch "$1"
   end=$(date +%s.%N)
-  echo "$1 job(s): $count tiles in $(echo "$end - $start" | bc -l | cut -c1-6) s, $(echo "$count / ($end - $start)" | bc -l | cut -c1-6) tiles/s"
+  echo "$1 thread(s): $count tiles in $(echo "$end - $start" | bc -l | cut -c1-6) s, $(echo "$count / ($end - $start)" | bc -l | cut -c1-6) tiles/s, peak memory of a process $(cat "$tmp/peak") KiB"
 }
 echo "polygons: $polygons; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 run 1
@@ -45,7 +46,7 @@ run "$(nproc)"
 rm "$tmp/tiles/N32E110.hgt"
 cp "$data/N37E126.hgt" "$tmp/tiles/N32E110.hgt"
 dd if=/dev/zero of="$tmp/tiles/N32E110.hgt" bs=2402 seek=1000 count=1 conv=notrunc status=none  # row 1000 at 0 m
-/usr/bin/time -f "re-run after one tile changed ($(nproc) jobs): %e s, peak memory of a process %M KiB" \
+/usr/bin/time -f "re-run after one tile changed ($(nproc) threads): %e s, peak memory of a process %M KiB" \
   "$top/scripts/world-batch.sh" --polygons="$polygons" --work="$tmp/work" --tiles="$tmp/tiles" \
   --workbench="$build/tessaret-workbench" >/dev/null
 

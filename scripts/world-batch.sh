@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Repairs SRTM-3 tiles against the GSHHS shorelines on every core, or on
-# several machines that share the folders, with GNU parallel.
+# several machines that share the folders with GNU parallel.
 #
 #   scripts/world-batch.sh --polygons=FILE.b --work=DIR [options] [TILE.hgt ...]
 #
@@ -16,8 +16,9 @@
 #   --workbench=EXE  the tessaret-workbench program (default: the one on PATH,
 #                    else build/tessaret-workbench of this checkout)
 #
-# The tiles are handed out in chunks to long-lived workers, each of which
-# reads the polygons once. A result is reused only while the inputs in its
+# The tiles go to long-lived workers, each of which reads the polygons
+# once: one worker on every core of this machine, or with --sshlogin
+# workers on the machines that GNU parallel reaches, a chunk of tiles each. A result is reused only while the inputs in its
 # record (NAME.record beside it) are unchanged: the tile, the polygons and,
 # for a repaired tile, the merged elevations of its lakes; so a run with
 # more tiles redoes the tiles whose lakes they change, and an interrupted
@@ -43,7 +44,9 @@ for arg in "$@"; do
 done
 [[ -n "$polygons" && -n "$work" ]] || { echo "world-batch.sh: --polygons and --work are needed (see --help)" >&2; exit 2; }
 case "$pass" in lakes|merge|fix|all) ;; *) echo "world-batch.sh: --pass is lakes, merge, fix or all" >&2; exit 2 ;; esac
-command -v parallel >/dev/null || { echo "world-batch.sh: GNU parallel is not installed (Debian package parallel)" >&2; exit 2; }
+if [[ -n "$sshlogin" ]]; then
+  command -v parallel >/dev/null || { echo "world-batch.sh: --sshlogin needs GNU parallel (Debian package parallel)" >&2; exit 2; }
+fi
 if [[ -z "$workbench" ]]; then
   workbench=$(command -v tessaret-workbench || true)
   [[ -n "$workbench" ]] || workbench="$(cd "$(dirname "$0")/.." && pwd)/build/tessaret-workbench"
@@ -78,15 +81,22 @@ opts=(--will-cite --halt soon,fail=1 --line-buffer)
 ini="$work/lakeelevations.ini"
 q() { printf '%q' "$1"; }
 
-# Tiles per worker: a worker's start and the polygons' load take about as
-# long as a few tiles, so every job slot gets one chunk of a small batch;
-# a large batch is cut into chunks of 128, which even out the slots.
+# On one machine one worker runs the pass on threads that share the
+# polygons. With --sshlogin, GNU parallel hands the tiles out in chunks to
+# workers on the machines; a worker's start and the polygons' load take
+# about as long as a few tiles, so every job slot gets one chunk of a small
+# batch, and a large batch is cut into chunks of 128, which even out the slots.
 slots=${jobs:-$(nproc)}
 chunk=$(( (${#list[@]} + slots - 1) / slots ))
 ((chunk < 1)) && chunk=1
 ((chunk > 128)) && chunk=128
 
 run_pass() {  # the pass (lakes or fix)
+  if [[ -z "$sshlogin" ]]; then
+    printf '%s\n' "${list[@]}" | "$workbench" --quiet world-batch-worker --pass="$1" --polygons="$polygons" \
+      --work="$work" --threads="${jobs:-0}"
+    return
+  fi
   printf '%s\n' "${list[@]}" | parallel --pipe -N "$chunk" "${opts[@]}" \
     "$(q "$workbench") --quiet world-batch-worker --pass=$1 --polygons=$(q "$polygons") --work=$(q "$work")"
 }

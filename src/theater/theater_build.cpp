@@ -93,14 +93,13 @@ struct Cover {
   }
 };
 
-Cover CoverOf(const TheaterRecipe& r, const std::map<TileCorner, fs::path>& index) {
+Cover CoverOf(const TheaterRecipe& r, const TileIndex& index) {
   Cover c;
   c.box = TheaterTileCover(r.centreLon, r.centreLat, r.size);
   for (int lat = c.box.south; lat <= c.box.north; ++lat)
     for (int lon = c.box.west; lon <= c.box.east; ++lon) {
-      auto it = index.find({lon, lat});
-      if (it == index.end()) c.missing.push_back({lon, lat});
-      else c.found.emplace_back(it->first, it->second);
+      if (const auto path = index.find({lon, lat})) c.found.emplace_back(TileCorner{lon, lat}, *path);
+      else c.missing.push_back({lon, lat});
     }
   return c;
 }
@@ -380,7 +379,7 @@ int LakesLevelled(const BuildFolders& f, const std::vector<fs::path>& tiles, con
   return static_cast<int>(ids.size());
 }
 
-Cover SourceCover(const TheaterRecipe& r) { return CoverOf(r, IndexTiles(r.tiles)); }
+Cover SourceCover(const TheaterRecipe& r) { return CoverOf(r, TileIndex::Of(r.tiles)); }
 
 // One build at a time in a work folder: a lock on WORK/build.lock, let go
 // when the build ends however it ends.
@@ -440,7 +439,7 @@ class BuildRun {
     cover_ = SourceCover(r_);
     if (!r_.dem.empty()) {
       ImportDemStep(r_, f_, cover_, record_, fb_);
-      cover_ = CoverOf(r_, IndexTiles(f_.demTiles()));
+      cover_ = CoverOf(r_, TileIndex::Of(f_.demTiles()));
     }
     s_.tilesFound = static_cast<int>(cover_.found.size());
     s_.tilesMissing = static_cast<int>(cover_.missing.size());
@@ -534,60 +533,72 @@ TheaterBuildSummary BuildTheater(const TheaterRecipe& r, const TheaterBuildOptio
   return BuildRun(r, o, fb).run();
 }
 
+namespace {
+
+// The status lines: a step after one that is to do is to do after it, and
+// its own inputs are not looked at (they may not be made yet).
+class StatusLines {
+ public:
+  template <class Why>
+  void add(const std::string& step, Why why) {
+    if (!blocking_.empty()) return lines_.push_back(step + ": to do (after the " + blocking_ + ")");
+    const std::optional<std::string> w = why();
+    lines_.push_back(step + ": " + (w ? "to do (" + *w + ")" : "done"));
+    if (w) blocking_ = step;
+  }
+  void fact(const std::string& line) { lines_.push_back(line); }
+  std::vector<std::string> lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::string blocking_;
+};
+
+}  // namespace
+
 std::vector<std::string> TheaterBuildStatus(const TheaterRecipe& r) {
-  std::vector<std::string> lines;
   const BuildFolders f{r.work};
   const BuildRecord record = BuildRecord::Load(f.record());
-  Cover cover = SourceCover(r);
-  bool before = false;  // an earlier step is to do
-  const auto line = [&](const std::string& step, const std::optional<std::string>& why) {
-    lines.push_back(step + ": " + (why ? "to do (" + *why + ")" : "done"));
-    before = before || why.has_value();
-  };
-  if (!r.dem.empty()) {
-    const StepOutputs out = DemOutputs(f);
-    line("dem", out.empty() ? std::optional<std::string>("not done yet") : record.whyRedo(kDemStep, DemInputs(r, cover), out));
-    if (!before) cover = CoverOf(r, IndexTiles(f.demTiles()));
-  }
-  lines.push_back("tiles: " + BoxText(cover.box) + ", " + std::to_string(cover.found.size()) + " found, " +
-                  std::to_string(cover.missing.size()) + " missing");
-  if (ImportsShorelines(r)) line("shorelines", record.whyRedo(kShorelinesStep, ShorelineInputs(r), {{"shorelines", f.importedShorelines()}}));
-  const std::vector<fs::path> tiles = cover.tiles();
-  std::error_code ec;
-  const fs::path polygonFile = PolygonFile(r, f);
-  if (before || !fs::exists(polygonFile, ec)) {
-    for (const char* step : {"lakes", "merge", "fix", "theater"}) line(step, "after the steps before it");
-    return lines;
-  }
-  const std::string polygonsHash = FileHash(polygonFile);
   const WorldBatchFolder batch = f.batch();
+  Cover cover = SourceCover(r);
+  StatusLines status;
+  if (!r.dem.empty())
+    status.add("dem", [&]() -> std::optional<std::string> {
+      const StepOutputs out = DemOutputs(f);
+      if (out.empty()) return "not done yet";
+      auto why = record.whyRedo(kDemStep, DemInputs(r, cover), out);
+      if (!why) cover = CoverOf(r, TileIndex::Of(f.demTiles()));
+      return why;
+    });
+  status.fact("tiles: " + BoxText(cover.box) + ", " + std::to_string(cover.found.size()) + " found, " +
+              std::to_string(cover.missing.size()) + " missing");
+  if (ImportsShorelines(r))
+    status.add("shorelines", [&] {
+      return record.whyRedo(kShorelinesStep, ShorelineInputs(r), {{"shorelines", f.importedShorelines()}});
+    });
+  const std::vector<fs::path> tiles = cover.tiles();
+  std::string polygonsHash;
   const auto tilesWhy = [&](auto why) -> std::optional<std::string> {
     std::string first;
     const auto stale = StaleTiles(tiles, why, first);
     if (stale.empty()) return std::nullopt;
     return std::to_string(stale.size()) + " of " + std::to_string(tiles.size()) + " tiles; " + first;
   };
-  line("lakes", tilesWhy([&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); }));
-  if (before) {
-    for (const char* step : {"merge", "fix", "theater"}) line(step, "after the lakes");
-    return lines;
-  }
-  const IniFile merged = MergedLakes(f, tiles);
-  std::optional<std::string> mergeWhy;
-  if (!fs::exists(batch.lakeIni(), ec)) mergeWhy = "not done yet";
-  else if (!MergeIsCurrent(f, merged)) mergeWhy = "the tiles' lakes changed";
-  line("merge", mergeWhy);
-  if (before) {
-    for (const char* step : {"fix", "theater"}) line(step, "after the merge");
-    return lines;
-  }
-  line("fix", tilesWhy([&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); }));
-  if (before) {
-    line("theater", "after the repair");
-    return lines;
-  }
-  line("theater", record.whyRedo(kTheaterStep, TheaterInputs(r, f, cover), TheaterOutputs(r, f)));
-  return lines;
+  status.add("lakes", [&] {
+    polygonsHash = FileHash(PolygonFile(r, f));
+    return tilesWhy([&](const fs::path& t) { return LakesJobWhy(batch, polygonsHash, t); });
+  });
+  IniFile merged;
+  status.add("merge", [&]() -> std::optional<std::string> {
+    merged = MergedLakes(f, tiles);
+    std::error_code ec;
+    if (!fs::exists(batch.lakeIni(), ec)) return "not done yet";
+    if (!MergeIsCurrent(f, merged)) return "the tiles' lakes changed";
+    return std::nullopt;
+  });
+  status.add("fix", [&] { return tilesWhy([&](const fs::path& t) { return FixJobWhy(batch, polygonsHash, merged, t); }); });
+  status.add("theater", [&] { return record.whyRedo(kTheaterStep, TheaterInputs(r, f, cover), TheaterOutputs(r, f)); });
+  return status.lines();
 }
 
 }  // namespace tessaret

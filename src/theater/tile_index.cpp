@@ -1,5 +1,6 @@
 #include "theater/tile_index.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/errors.h"
@@ -31,7 +32,8 @@ bool TileName(const std::string& name, TileCorner& corner) {
   }
 }
 
-void Walk(const fs::path& dir, int depth, std::set<fs::path>& seen, std::map<TileCorner, fs::path>& tiles) {
+void Walk(const fs::path& dir, int depth, std::set<fs::path>& seen,
+          std::map<TileCorner, std::vector<fs::path>>& tiles) {
   std::error_code ec;
   const fs::path real = fs::canonical(dir, ec);
   if (ec || !seen.insert(real).second || depth > kMaxDepth) return;
@@ -46,21 +48,31 @@ void Walk(const fs::path& dir, int depth, std::set<fs::path>& seen, std::map<Til
     }
     TileCorner corner;
     if (!fs::is_regular_file(p, ec) || !TileName(p.filename().string(), corner)) continue;
-    HgtShapeOf(p, FileSizeOf(p));  // refuses a file of no tile's size
-    auto [it, fresh] = tiles.emplace(corner, p);
-    if (!fresh && fs::canonical(it->second, ec) != fs::canonical(p, ec))
-      throw UsageError("two files name the tile " + HgtFileName(corner.first, corner.second) + ": " +
-                       it->second.string() + " and " + p.string() + "; keep one of them");
+    auto& files = tiles[corner];
+    const bool same = std::any_of(files.begin(), files.end(),
+                                  [&](const fs::path& q) { return fs::canonical(q, ec) == fs::canonical(p, ec); });
+    if (!same) files.push_back(p);
   }
 }
 
 }  // namespace
 
-std::map<TileCorner, fs::path> IndexTiles(const fs::path& folder) {
-  std::map<TileCorner, fs::path> tiles;
+TileIndex TileIndex::Of(const fs::path& folder) {
+  TileIndex index;
   std::set<fs::path> seen;
-  Walk(folder, 0, seen, tiles);
-  return tiles;
+  Walk(folder, 0, seen, index.files_);
+  return index;
+}
+
+std::optional<fs::path> TileIndex::find(const TileCorner& corner) const {
+  auto it = files_.find(corner);
+  if (it == files_.end()) return std::nullopt;
+  const auto& files = it->second;
+  if (files.size() > 1)
+    throw UsageError("two files name the tile " + HgtFileName(corner.first, corner.second) + ": " +
+                     files[0].string() + " and " + files[1].string() + "; keep one of them");
+  HgtShapeOf(files[0], FileSizeOf(files[0]));  // refuses a file of no tile's size
+  return files[0];
 }
 
 }  // namespace tessaret

@@ -5,15 +5,26 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tessaret {
 
 using TileCorner = std::pair<int, int>;  // lon, lat of the south-west corner
 
-// UsageError naming both files when two files name the same tile, and
-// naming the file, its size and the sizes accepted when a tile is neither
-// SRTM-3 nor SRTM-1. Folders reached twice through links are read once.
-std::map<TileCorner, std::filesystem::path> IndexTiles(const std::filesystem::path& folder);
+class TileIndex {
+ public:
+  // Folders reached twice through links are read once.
+  static TileIndex Of(const std::filesystem::path& folder);
+  // The file of the tile, nullopt when there is none. Only the tiles asked
+  // for are checked: UsageError naming both files when two files name the
+  // tile, FileError naming the file, its size and the sizes accepted when
+  // it is neither an SRTM-3 nor an SRTM-1 tile.
+  std::optional<std::filesystem::path> find(const TileCorner& corner) const;
+
+ private:
+  std::map<TileCorner, std::vector<std::filesystem::path>> files_;
+};
 
 }  // namespace tessaret

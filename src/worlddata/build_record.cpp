@@ -1,9 +1,9 @@
 #include "worlddata/build_record.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "core/errors.h"
+#include "core/file_hash.h"
 #include "core/file_io.h"
 
 namespace tessaret {
@@ -11,14 +11,6 @@ namespace tessaret {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-
-uint64_t Mix(uint64_t h, uint64_t w) {
-  h ^= w * kMul;
-  h = (h << 31) | (h >> 33);
-  return h * 0xC2B2AE3D27D4EB4Full;
-}
 
 // Keys and values are single words of a line: no line breaks, no '='
 // in keys.
@@ -28,32 +20,21 @@ bool ValidKey(const std::string& k) {
 
 }  // namespace
 
-std::string ContentHash(const void* data, std::size_t size) {
-  // Four lanes of 64-bit words, so that the multiplications overlap.
-  const auto* p = static_cast<const unsigned char*>(data);
-  uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
-  std::size_t k = 0;
-  for (; k + 32 <= size; k += 32)
-    for (int j = 0; j < 4; ++j) {
-      uint64_t w;
-      std::memcpy(&w, p + k + 8 * j, 8);
-      lane[j] = Mix(lane[j], w);
-    }
-  uint64_t h = size;
-  for (uint64_t l : lane) h = Mix(h, l);
-  for (; k < size; ++k) h = Mix(h, p[k]);
-  h ^= h >> 29;
-  h *= kMul;
-  h ^= h >> 32;
+namespace {
+
+std::string Hex(uint64_t h) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   return text;
 }
 
-std::string FileHash(const fs::path& path) {
-  const auto bytes = ReadFileBytes(path);
-  return ContentHash(bytes.data(), bytes.size());
+}  // namespace
+
+std::string ContentHash(const void* data, std::size_t size) {
+  return Hex(HashBytes(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size)));
 }
+
+std::string FileHash(const fs::path& path) { return Hex(HashFile(path)); }
 
 BuildRecord BuildRecord::Load(const fs::path& path) {
   BuildRecord r;

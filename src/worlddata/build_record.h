@@ -16,9 +16,10 @@
 
 namespace tessaret {
 
-// A 64-bit hash of the bytes, as 16 hex digits.
+// The 64-bit hash of the bytes (HashBytes), as 16 hex digits.
 std::string ContentHash(const void* data, std::size_t size);
-// The hash of a file's bytes; FileError when it cannot be read.
+// The hash of a file's bytes (HashFile), as 16 hex digits; FileError when it
+// cannot be read.
 std::string FileHash(const std::filesystem::path& path);
 
 using StepInputs = std::map<std::string, std::string>;

@@ -57,7 +57,9 @@ class RecipeText {
  public:
   RecipeText(const std::string& text, const fs::path& file) : file_(file) {
     std::string section;
-    const auto lines = SplitLines(text);
+    // An editor's byte-order mark is no part of the first line.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    const auto lines = SplitLines(bom ? text.substr(3) : text);
     for (std::size_t k = 0; k < lines.size(); ++k) {
       const int n = static_cast<int>(k) + 1;
       const std::string line = Trim(lines[k]);

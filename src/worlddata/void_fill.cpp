@@ -137,6 +137,15 @@ std::vector<std::size_t> FillReached(Field& f, const std::vector<std::size_t>& v
 
 VoidFillResult FillVoids(TSrtmGrid& grid) {
   VoidFillResult result;
+  // Most tiles hold no void: nothing to set up for them.
+  bool anyVoid = false;
+  for (int x = 0; x < grid.width() && !anyVoid; ++x)
+    for (int y = 0; y < grid.height(); ++y)
+      if (grid[x][y] == kVoidSample) {
+        anyVoid = true;
+        break;
+      }
+  if (!anyVoid) return result;
   Field f;
   f.w = grid.width();
   f.h = grid.height();

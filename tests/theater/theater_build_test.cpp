@@ -104,18 +104,7 @@ TEST(BuildTheater, FromRealTilesInstalledThenResumedAndRedoneExactly) {
   const ProgramResult apply = RunProgram({BuiltProgram("tessaret").string(), "-texfix", "-flatwater", "--check",
                                           "--no-wait", "--quiet", "--wine-prefix=" + demo.prefix.string(),
                                           "--exe-dir=" + demo.exeDir.string()});
-  if (apply.err.find("-flatwater is not a switch") == std::string::npos) {
-    EXPECT_EQ(apply.exitStatus, 0) << apply.out << apply.err;
-  } else {  // without flat water only the water rows may fail
-    EXPECT_TRUE(apply.exitStatus == 0 || apply.exitStatus == 7) << apply.out << apply.err;
-    for (const char* row : {"1   Levels agree", "2a  Band codes", "2b  Normals", "4a  Objective footprints flat",
-                            "4b  Airbase ramps"}) {
-      const auto at = apply.out.find(row);
-      ASSERT_NE(at, std::string::npos) << apply.out;
-      const std::string line = apply.out.substr(at, apply.out.find('\n', at) - at);
-      EXPECT_EQ(line.substr(line.size() - 3), "  -") << line;
-    }
-  }
+  EXPECT_EQ(apply.exitStatus, 0) << apply.out << apply.err;
 
   // Nothing changed: no work, not a byte written.
   const auto stamp = fs::last_write_time(demo.exeDir / "terrain" / "terrain.dat");
@@ -247,7 +236,8 @@ class LoopbackSsh {
                                        "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n"
                                        "StrictModes no\nPermitRootLogin prohibit-password\nPidFile " +
                                        (dir / "sshd.pid").string() + "\n");
-    fs::create_directories("/run/sshd");  // the privilege separation folder sshd wants
+    std::error_code ec;
+    fs::create_directories("/run/sshd", ec);  // the privilege separation folder sshd wants
     const std::string sshd = "/usr/sbin/sshd", config = (dir / "sshd_config").string();
     std::vector<char*> argv{const_cast<char*>(sshd.c_str()), const_cast<char*>("-D"), const_cast<char*>("-e"),
                             const_cast<char*>("-f"), const_cast<char*>(config.c_str()), nullptr};
@@ -294,6 +284,8 @@ TEST(BuildTheater, TileStepsOverSshGiveTheBytesOfALocalRun) {
   if (!HaveRealData()) GTEST_SKIP() << "the shared real data (Korean tiles and shorelines) is not there";
   if (!fs::exists("/usr/sbin/sshd")) GTEST_SKIP() << "sshd is not installed (Debian package openssh-server)";
   if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  if (::geteuid() != 0 && !fs::exists("/run/sshd"))
+    GTEST_SKIP() << "sshd needs the folder /run/sshd, which only root can make";
   TempDir tmp;
   fs::create_directories(tmp / "ssh");
   const LoopbackSsh ssh(tmp / "ssh");
@@ -315,6 +307,23 @@ TEST(BuildTheater, TileStepsOverSshGiveTheBytesOfALocalRun) {
   }
   EXPECT_EQ(Read(tmp / "remote" / "installer", tmp / "remote" / "work"),
             Read(tmp / "local" / "installer", tmp / "local" / "work"));
+
+  // The world batch script over the same server: the bytes of its run here.
+  const auto batch = [&](const fs::path& work, const std::string& sshlogin) {
+    std::vector<std::string> args{std::string(TESSARET_SOURCE_DIR) + "/scripts/world-batch.sh",
+                                  "--polygons=" + RealData("gshhs_korea.b").string(), "--work=" + work.string(),
+                                  "--workbench=" + BuiltProgram("tessaret-workbench").string(),
+                                  (tmp / "tiles" / "N37" / "N37E126.hgt").string(),
+                                  (tmp / "tiles" / "n34e126.hgt").string()};
+    if (!sshlogin.empty()) args.push_back("--sshlogin=" + sshlogin);
+    return RunProgram(args);
+  };
+  r = batch(tmp / "batch-here", "");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  r = batch(tmp / "batch-ssh", "2/" + ssh.command());
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err << ssh.log();
+  for (const char* tile : {"N37E126.hgt", "n34e126.hgt"})
+    EXPECT_EQ(ReadBytes(tmp / "batch-ssh" / "fixed" / tile), ReadBytes(tmp / "batch-here" / "fixed" / tile)) << tile;
 }
 
 }  // namespace

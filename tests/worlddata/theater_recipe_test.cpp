@@ -51,6 +51,10 @@ TEST(TheaterRecipe, ReadsTheValuesAndTakesPathsFromTheRecipesFolder) {
   EXPECT_EQ(r.jobs, 3);
   EXPECT_TRUE(r.sshlogin.empty());
   EXPECT_EQ(r.installer, f.dir / "installer");
+  // Written by an editor with a byte-order mark and CR LF line ends.
+  std::string crlf = "\xEF\xBB\xBF";
+  for (char c : kGood) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ParseTheaterRecipe(crlf, f.file()).installer, r.installer);
 }
 
 TEST(TheaterRecipe, RefusesBeforeAnyWorkNamingTheLine) {

@@ -201,6 +201,27 @@ TEST(WorldBatchScript, MoreTilesOfALakeLevelItAnewInTheTilesDoneBefore) {
                              dir / "src" / "S03E032.hgt", 765);
 }
 
+// Results are written without a flush to disk; one that a failing machine
+// left short, or that someone edited, no longer has the hash of its record
+// and is made again.
+TEST(WorldBatchScript, ADamagedResultIsMadeAgain) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  World w;
+  fs::create_directories(w.dir / "in");
+  for (const auto& t : w.tiles) fs::copy_file(t, w.dir / "in" / t.filename());
+  ProgramResult r = RunWorldBatch(w.dir / "shore.b", w.dir / "work", w.dir / "in");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  const fs::path fixed = w.dir / "work" / "fixed" / "N40E050.hgt", lakes = w.dir / "work" / "lakes" / "N40E051.lakes";
+  const auto good = ReadBytes(fixed);
+  const auto goodLakes = ReadBytes(lakes);
+  WriteBytes(fixed, std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2));
+  WriteText(lakes, "");
+  r = RunWorldBatch(w.dir / "shore.b", w.dir / "work", w.dir / "in");
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_EQ(ReadBytes(fixed), good);
+  EXPECT_EQ(ReadBytes(lakes), goodLakes);
+}
+
 TEST(WorldBatchScript, FollowsLinkedTilesAndEndsNonZeroWithoutAny) {
   if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
   World w;
