@@ -3,7 +3,7 @@
 // body.
 #include "core/null_feedback.h"
 #include "fuzz_input.h"
-#include "integration/integrate.h"
+#include "terrain_files/installer_mesh.h"
 
 using namespace tessaret;
 

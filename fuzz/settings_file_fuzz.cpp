@@ -1,7 +1,7 @@
 // Settings files: the input read as the settings file and its entries
 // applied to a session, as both programs do at their start.
-#include "cli/command_line.h"
-#include "cli/settings_file.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
 #include "fuzz_input.h"
 
 using namespace tessaret;
@@ -12,9 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteFile(dir / "settings.ini", in.rest());
   fuzz::Expect([&] {
     Session session;
-    TerminalOptions terminal;
-    std::vector<std::pair<std::string, std::string>> dialogs;
-    ApplySettingsFile(ReadSettingsFile(dir / "settings.ini"), session, terminal, dialogs);
+    FrontEndSettings settings;
+    ApplySettingsFile(ReadSettingsFile(dir / "settings.ini"), session, settings);
   });
   return 0;
 }

@@ -15,12 +15,31 @@ for a in "$@"; do
     *) echo "demo.sh: unknown option $a (use --size=N, --seed=S)" >&2; exit 2 ;;
   esac
 done
-scripts/install-deps.sh
-scripts/build.sh -DTESSARET_TESTS=OFF -DTESSARET_BENCH=OFF
+# The package manager and the compiler say a great deal: it goes to a log
+# file, and a step that fails shows the end of it.
+mkdir -p build
+setup_log="$PWD/build/demo-setup.log"
+: >"$setup_log"
+step() {
+  local what="$1"
+  shift
+  echo "== $what"
+  if ! "$@" >>"$setup_log" 2>&1; then
+    echo "demo.sh: $what failed; the end of $setup_log:" >&2
+    tail -n 30 "$setup_log" >&2
+    exit 1
+  fi
+}
+step "Installing the missing build packages (details in $setup_log)" scripts/install-deps.sh
+# Without the test packages a fresh build leaves the tests and benchmarks
+# out; an earlier configuration keeps what it chose.
+build_options=()
+[[ -f build/CMakeCache.txt ]] || build_options=(-DTESSARET_TESTS=OFF -DTESSARET_BENCH=OFF)
+step "Building into build/" scripts/build.sh "${build_options[@]}"
 demo="$PWD/demo"
 rm -rf "$demo"
-echo "== Writing the demo installation into $demo (N0 = $size, seed $seed)"
-build/tessaret-workbench make-demo --dir="$demo" --size="$size" --seed="$seed"
+step "Writing the demo installation into $demo (N0 = $size, seed $seed)" \
+  build/tessaret-workbench --quiet make-demo --dir="$demo" --size="$size" --seed="$seed"
 echo "== Installing the terrain: tessaret -texfix"
 build/tessaret -texfix --wine-prefix="$demo/prefix" --exe-dir="$demo/installer" \
   --log="$demo/apply-log.txt" --timings

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build (and, with --tests, the tests
 # and benchmarks) need, when any of them is missing.
 set -euo pipefail
-build_pkgs=(g++ cmake ninja-build pkg-config libjpeg-dev libpng-dev libzip-dev qt6-base-dev libgdal-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config libjpeg-dev libpng-dev libzip-dev qt6-base-dev libgdal-dev help2man)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev proj-bin gdal-bin avce00 python3-gdal parallel openssh-server zip unzip time bc
            python3 wine xvfb xauth strace gcc-mingw-w64-x86-64)
 pkgs=("${build_pkgs[@]}")

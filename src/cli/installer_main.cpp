@@ -1,17 +1,12 @@
 #include "cli/installer_main.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
-#include "installer/installation.h"
-#include "installer/installer_job.h"
-#include "installer/run_lock.h"
-#include "installer/startup.h"
-#include "cli/command_line.h"
+#include "app/installer_run.h"
+#include "cli/terminal_feedback.h"
 #include "core/errors.h"
-#include "platform/ascii_case.h"
-#include "terrain_check/terrain_check.h"
+#include "installer/installation.h"
+#include "installer/startup.h"
 
 namespace tessaret {
 
@@ -48,6 +43,7 @@ Settings (one argument each):
   --check                 after the Apply, check the installed terrain (report and map
                           in the installer folder); --check-only checks without an Apply
   --quiet                 print neither status nor progress
+  --progress              print the stages' captions and progress only (as without --verbose)
   --verbose               print the log lines as they come, and per-item status texts
   --timings               print how long each stage took at the end
   --help, --version       print this or the version and exit
@@ -55,101 +51,19 @@ Settings (one argument each):
 Settings file (read first; the command line overrides it):
   [drives]                one line per drive letter, as in  h=/data/srtm
   [settings]              exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR,
-                          no-wait=true|false
+                          no-wait=true|false; a value starting with ~/ is below the home folder
 )";
-
-// The switches of the run options and "-auto", for the warning about an
-// argument that looks like a switch but is none.
-constexpr const char* kSwitchNames[] = {"-texfix", "-flatwater", "-ignoresharedsegments", "-sptinstall",
-                                        "-texcompress", "-balkansupdate", "-auto"};
-constexpr std::size_t kSwitchPositions = 30;  // start-up reads argument positions 0 to 29
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = AsciiLower(c);
-  return s;
-}
-
-// Warns on stderr about arguments that look like switches but are none, or
-// stand past the positions that start-up reads; the run is not changed.
-void WarnAboutSwitches(const std::vector<std::string>& args) {
-  std::string known;
-  for (const char* s : kSwitchNames) known += std::string(known.empty() ? "" : ", ") + s;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-' || a[1] == '-' || a == "-h") continue;
-    bool isSwitch = false;
-    for (const char* s : kSwitchNames) isSwitch = isSwitch || Lower(a) == s;
-    if (!isSwitch)
-      std::fprintf(stderr, "tessaret: warning: %s is not a switch and changes nothing (the switches are %s)\n",
-                   a.c_str(), known.c_str());
-    else if (i >= kSwitchPositions)
-      std::fprintf(stderr,
-                   "tessaret: warning: %s is argument %zu; only the first %zu arguments are read, so it changes "
-                   "nothing\n",
-                   a.c_str(), i, kSwitchPositions - 1);
-  }
-}
 
 void PrintUsage() {
   std::fputs(kUsage, stdout);
   std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
 }
 
-struct Invocation {
-  TerminalOptions terminal;
-  std::vector<std::pair<std::string, std::string>> dialogs;
-  InstallerJob job = InstallerJob::Apply;
-  bool check = false, checkOnly = false;
-};
-
-// Reads the settings; the switches are read later by start-up from the
-// argument list, where every argument keeps its position.
-Invocation ReadSettings(Session& session) {
-  Invocation inv;
-  ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, inv.terminal, inv.dialogs);
-  const auto& args = session.options.arguments;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--unapply") inv.job = InstallerJob::Unapply;
-    else if (a == "--check" || a == "--check-only") inv.check = true, inv.checkOnly = a == "--check-only";
-    else if (a.rfind("--", 0) == 0 && !ParseFrontEndSetting(a, session, inv.terminal, inv.dialogs))
-      throw UsageError("unknown setting " + a + " (see tessaret --help)");
-  }
-  if (!session.settings.logFile.empty()) RequireWritableLog(session.settings.logFile);
-  inv.terminal.logTo = inv.terminal.verbose ? stderr : nullptr;
-  return inv;
-}
-
-int Run(Session& session, Invocation& inv, TerminalFeedback& fb) {
-  OpenInstallation(session, /*registryRequired=*/true);
-  FormCreate(session, fb);
-  if (session.terminateRequested) return kExitTerminated;
-  int status = kExitFinished;
-  if (!inv.checkOnly) {
-    // The start timer: Apply runs 2000 ms after start-up.
-    if (!session.options.noWait) std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    status = RunInstallerJob(session, fb, inv.job);
-  }
-  if (!inv.check || status != kExitFinished) return status;
-  // The check reads the six levels as one theater: no other run may change
-  // them meanwhile, and a change cut short is finished first.
-  RunLock lock;
-  try {
-    lock = TakeTheaterForLevels(session, fb);
-  } catch (const TheaterBusy& e) {
-    fb.message(e.what(), kAppTitle);
-    return kExitTheaterBusy;
-  }
-  const TerrainCheckReport report = RunTerrainCheck(
-      session.paths, {session.options.skipFlatSegments, session.options.TexFix, session.options.FlatWater, {}, 0}, fb);
-  fb.finish(true);
-  for (const std::string& line : report.summary) std::printf("%s\n", line.c_str());
-  return report.holds() ? kExitFinished : kExitCheckFailed;
-}
-
 }  // namespace
 
 int InstallerMain(int argc, char** argv) {
+  // Lines reach a pipe as they are printed, in order with standard error.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Session session;
   session.options.arguments.assign(argv, argv + argc);
   const std::string self = ExecutablePath();
@@ -160,20 +74,27 @@ int InstallerMain(int argc, char** argv) {
     if (a == "--version") return std::puts("tessaret 1.20"), kExitFinished;
   }
 
-  Invocation inv;
+  InstallerInvocation inv;
   try {
-    inv = ReadSettings(session);
+    inv = ReadInstallerInvocation(session, "tessaret");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaret: %s\n", e.what());
     return kExitUsage;
   }
-  WarnAboutSwitches(session.options.arguments);
-  TerminalFeedback fb(inv.terminal);
-  for (const auto& [setting, value] : inv.dialogs) fb.setDialogAnswer(setting, value);
+  for (const std::string& w : SwitchWarnings(session.options.arguments))
+    std::fprintf(stderr, "tessaret: warning: %s\n", w.c_str());
+  // The installer's log is printed only on request; its messages always.
+  TerminalFeedback fb(TerminalOptionsFor(inv.settings, inv.settings.verbose ? stderr : nullptr));
+  for (const auto& [setting, value] : inv.settings.dialogs) fb.setDialogAnswer(setting, value);
 
   int status = kExitError;
   try {
-    status = Run(session, inv, fb);
+    const InstallerResult result = RunInstaller(session, fb, inv);
+    status = result.status;
+    if (!result.checkSummary.empty()) {
+      fb.finish(true);
+      for (const std::string& line : result.checkSummary) std::printf("%s\n", line.c_str());
+    }
   } catch (const UsageError& e) {
     // Refused settings: nothing is done and nothing written, not even the log.
     fb.finish();

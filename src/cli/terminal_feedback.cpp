@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace tessaret {
@@ -25,6 +26,16 @@ bool SameFile(std::FILE* a, std::FILE* b) {
 }
 
 }  // namespace
+
+TerminalOptions TerminalOptionsFor(const FrontEndSettings& settings, std::FILE* logTo) {
+  TerminalOptions o;
+  o.quiet = settings.quiet;
+  o.verbose = settings.verbose;
+  o.timings = settings.timings;
+  o.answer = settings.answer;
+  o.logTo = logTo;
+  return o;
+}
 
 TerminalFeedback::TerminalFeedback(TerminalOptions options, std::FILE* out)
     : options_(options), out_(out), tty_(options.bars.value_or(::isatty(::fileno(out)) != 0)) {}
@@ -67,21 +78,39 @@ void TerminalFeedback::printTimings() {
   std::fprintf(out_, "  %8.3f s  in all\n", total);
 }
 
-// A line of its own on `to`; the bars are taken down first when both
-// streams show on the same terminal.
+// Whether lines for `to` show where the status and progress show: the same
+// stream, the same terminal, or one pipe or file for both (as with 2>&1).
+bool TerminalFeedback::sharesOutput(std::FILE* to) const {
+  return to == out_ || (tty_ && ::isatty(::fileno(to))) || SameFile(to, out_);
+}
+
+// A line of its own on `to`. On the terminal the bars are taken down first
+// and drawn again below it; in line mode it waits for an open progress line
+// to end.
 void TerminalFeedback::printLine(std::FILE* to, const std::string& text) {
-  const bool sameScreen = to == out_ || (tty_ && ::isatty(::fileno(to))) || SameFile(to, out_);
-  if (sameScreen) {
-    clearDrawn();
-    endProgressLine();
+  const bool shared = sharesOutput(to);
+  if (shared && lineOpen_) {
+    held_.emplace_back(to, text);
+    return;
   }
+  const bool wasDrawn = drawn_;
+  if (shared) clearDrawn();
   std::fprintf(to, "%s\n", text.c_str());
   std::fflush(to);
-  if (sameScreen) redraw(true);
+  if (shared && wasDrawn) redraw(true);
+}
+
+void TerminalFeedback::printHeld() {
+  for (const auto& [to, text] : held_) {
+    std::fprintf(to, "%s\n", text.c_str());
+    std::fflush(to);
+  }
+  held_.clear();
 }
 
 void TerminalFeedback::caption(const std::string& text) {
   status_ = text;
+  detail_.clear();
   if (options_.quiet) return;
   if (tty_) return redraw(true);
   endProgressLine();
@@ -97,11 +126,12 @@ void TerminalFeedback::status(const std::string& text) {
 }
 
 void TerminalFeedback::detail(const std::string& text) {
-  // Drawn in the status line; printed only on request, as a line within
-  // its caption's progress.
-  if (tty_) return caption(text);
-  status_ = text;
-  if (options_.verbose && !options_.quiet) printLine(out_, text);
+  // Per-item texts are shown only on request: in the status line, or as
+  // lines after their caption's progress.
+  if (!options_.verbose || options_.quiet) return;
+  detail_ = text;
+  if (tty_) return redraw(false);
+  printLine(out_, text);
 }
 
 void TerminalFeedback::log(const std::string& line) {
@@ -112,6 +142,7 @@ void TerminalFeedback::log(const std::string& line) {
 void TerminalFeedback::stage(int64_t max) {
   stage_.max = max;
   stage_.position = 0;
+  stageStart_ = std::chrono::steady_clock::now();
   redraw(false);
 }
 
@@ -152,23 +183,43 @@ void TerminalFeedback::lineProgress(int upTo) {
     captionShown_ = false;
   }
   std::fflush(out_);
+  if (!lineOpen_) printHeld();
 }
 
 void TerminalFeedback::endProgressLine() {
   if (!lineOpen_) return;
   std::fprintf(out_, "\n");
   lineOpen_ = false;
+  printHeld();
 }
 
-std::string TerminalFeedback::barText(const Bar& b) const {
-  const std::size_t width = std::min<std::size_t>(50, TerminalWidth(out_) - 8);
+// "[#####.....] 50%  label", within the terminal's width.
+std::string TerminalFeedback::barText(const Bar& b, const std::string& label) const {
+  const std::size_t columns = TerminalWidth(out_);
+  const std::size_t width = std::min<std::size_t>(50, columns - 8);
   const int pct = b.percent();
   const std::size_t filled = static_cast<std::size_t>(pct) * width / 100;
   std::string text(width + 2, '.');
   text.front() = '[';
   text.back() = ']';
   text.replace(1, filled, filled, '#');
-  return text + ' ' + std::to_string(pct) + '%';
+  text += ' ' + std::to_string(pct) + '%';
+  if (!label.empty()) text += "  " + label;
+  if (text.size() >= columns) text.resize(columns - 1);
+  return text;
+}
+
+std::string TimeLeftText(double elapsedSeconds, double done) {
+  if (elapsedSeconds < 3 || done <= 0.01 || done >= 1) return {};
+  const long left = std::lround(elapsedSeconds * (1 - done) / done);
+  char text[48];
+  std::snprintf(text, sizeof text, "about %ld:%02ld left", left / 60, left % 60);
+  return text;
+}
+
+std::string TerminalFeedback::timeLeft() const {
+  const double done = stage_.max > 0 ? double(std::clamp<int64_t>(stage_.position, 0, stage_.max)) / stage_.max : 0;
+  return TimeLeftText(std::chrono::duration<double>(std::chrono::steady_clock::now() - stageStart_).count(), done);
 }
 
 void TerminalFeedback::clearDrawn() {
@@ -178,16 +229,19 @@ void TerminalFeedback::clearDrawn() {
 }
 
 void TerminalFeedback::redraw(bool force) {
-  if (!tty_ || options_.quiet) return;
+  // Nothing to show before the first caption.
+  if (!tty_ || options_.quiet || status_.empty()) return;
   const auto now = std::chrono::steady_clock::now();
   if (!force && drawn_ && now - lastDraw_ < std::chrono::milliseconds(50)) return;
   lastDraw_ = now;
   clearDrawn();
   // A line longer than the terminal would wrap and spoil the redraw.
   const std::size_t width = TerminalWidth(out_);
-  std::string status = status_;
+  std::string status = detail_.empty() ? status_ : status_ + ": " + detail_;
   if (status.size() >= width) status = status.substr(0, width - 4) + "...";
-  std::fprintf(out_, "%s\n%s\n%s", status.c_str(), barText(stage_).c_str(), barText(overall_).c_str());
+  const std::string left = timeLeft();
+  std::fprintf(out_, "%s\n%s\n%s", status.c_str(), barText(stage_, left.empty() ? "stage" : "stage, " + left).c_str(),
+               barText(overall_, "all").c_str());
   std::fflush(out_);
   drawn_ = true;
 }

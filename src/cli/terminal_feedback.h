@@ -1,6 +1,8 @@
 // Feedback on a terminal: status line and the two progress bars drawn on
-// standard error when it is a terminal; otherwise each stage's caption once
-// and its progress on one line, "0...10...20...30...40...50...60...70...80...90...100 - done.".
+// standard error when it is a terminal, redrawn in place below the lines
+// printed meanwhile; otherwise each stage's caption once and its progress on
+// one line, "0...10...20...30...40...50...60...70...80...90...100 - done.",
+// which lines for the same file wait for.
 #pragma once
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "core/feedback.h"
 
 namespace tessaret {
@@ -21,6 +24,15 @@ struct TerminalOptions {
   bool interactive = true;     // may ask at the terminal when stdin is one
   bool timings = false;        // print how long each status stage took at the end
 };
+
+// "about 1:05 left" for a stage that has run `elapsedSeconds` and done the
+// fraction `done`, the rate so far taken to hold; empty in its first 3 s
+// and before 1 % or after the end, when no rate can be told.
+std::string TimeLeftText(double elapsedSeconds, double done);
+
+// The terminal's options for the front-end settings; log lines go to `logTo`
+// (none: not printed).
+TerminalOptions TerminalOptionsFor(const FrontEndSettings& settings, std::FILE* logTo);
 
 class TerminalFeedback : public Feedback {
  public:
@@ -61,15 +73,20 @@ class TerminalFeedback : public Feedback {
   void caption(const std::string& text);
   void lineProgress(int upTo);
   void endProgressLine();
-  std::string barText(const Bar& b) const;
+  std::string barText(const Bar& b, const std::string& label) const;
+  std::string timeLeft() const;
   void printLine(std::FILE* to, const std::string& text);
+  bool sharesOutput(std::FILE* to) const;
+  void printHeld();
 
   TerminalOptions options_;
   std::FILE* out_;
   bool tty_;
   LogBook log_;
-  std::string status_;
+  std::string status_;  // the caption
+  std::string detail_;  // the last per-item text, drawn with --verbose
   Bar stage_, overall_;
+  std::chrono::steady_clock::time_point stageStart_{};
   bool drawn_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
   // Line mode: the progress of the current caption. Ticks only go up, over
@@ -78,6 +95,9 @@ class TerminalFeedback : public Feedback {
   bool captionShown_ = false;  // a caption was printed and its progress may follow
   int ticksPrinted_ = -1;      // highest tick printed (0, 10, … 100), -1 none
   bool lineOpen_ = false;      // ticks stand on the current line, without its end
+  // Lines for the same file that came while a progress line was open; they
+  // follow the line's end, so that the line stays whole.
+  std::vector<std::pair<std::FILE*, std::string>> held_;
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
   // Status texts with the time they were shown, for --timings.
   std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> stages_;

@@ -1,17 +1,18 @@
 #include "cli/workbench_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "installer/installation.h"
-#include "installer/installer_job.h"
-#include "installer/run_lock.h"
-#include "workbench/operation_table.h"
-#include "installer/startup.h"
-#include "cli/command_line.h"
+#include "app/operation_run.h"
+#include "app/settings.h"
+#include "cli/terminal_feedback.h"
 #include "cli/workbench_script.h"
 #include "core/errors.h"
-#include "terrain_check/terrain_check.h"
+#include "installer/installation.h"
+#include "installer/installer_job.h"
+#include "installer/startup.h"
+#include "workbench/operation_table.h"
 
 namespace tessaret {
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: tessaret-workbench [SETTING ...] COMMAND [--name=value ...] [+ COMMAND ...]
        tessaret-workbench [SETTING ...] --script=FILE
-       tessaret-workbench list
+       tessaret-workbench list [--verbose]
        tessaret-workbench COMMAND --help
 
 Runs the developer operations one after the other in one session, as clicks
@@ -36,14 +37,18 @@ stays the command's):
   --drive=X:=DIR     drive letter X is folder DIR (the developer folders, e.g. --drive=h:=/data)
   --log=FILE         save the log there when the run ends
   --answer=yes|no    answer every question so
-  --verbose          print the per-item status texts too (segment numbers and the like)
+  --verbose          print the per-item status texts too (segment numbers and the like),
+                     and with list the window's handler of each command
+  --progress         print the stages' captions and progress only, not the log lines
+                     (--log=FILE keeps them)
   --quiet            print neither the log nor status and progress
   --timings          print how long each stage took at the end
   --script=FILE      run one operation per line of FILE ('#' starts a comment)
 
 Settings file (read first; the command line overrides it):
   [drives]           one line per drive letter, as in  h=/data/srtm
-  [settings]         exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR
+  [settings]         exe-dir=DIR, wine-prefix=DIR, registry=FILE, hitiles-dir=DIR;
+                     a value starting with ~/ is below the home folder
 )";
 
 void PrintUsage() {
@@ -51,14 +56,27 @@ void PrintUsage() {
   std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
 }
 
-void PrintList() {
+// The commands by tab, in the order of the window's tabs; --verbose adds
+// the window's handler of each.
+void PrintList(bool verbose) {
+  std::vector<std::string> tabs;
   for (const auto& op : AllOperations())
-    std::printf("%s\t%s\t%s\n", op.command.c_str(), op.handler.c_str(), op.caption.c_str());
+    if (std::find(tabs.begin(), tabs.end(), op.tab) == tabs.end()) tabs.push_back(op.tab);
+  std::size_t width = 0;
+  for (const auto& op : AllOperations()) width = std::max(width, op.command.size());
+  for (const std::string& tab : tabs) {
+    std::printf("%s%s\n", &tab == &tabs.front() ? "" : "\n", tab.empty() ? "(no tab)" : tab.c_str());
+    for (const auto& op : AllOperations()) {
+      if (op.tab != tab) continue;
+      std::printf("  %-*s  %s", int(width), op.command.c_str(), op.summary().c_str());
+      if (verbose) std::printf("  [%s]", op.handler.c_str());
+      std::printf("\n");
+    }
+  }
 }
 
 struct Setup {
-  TerminalOptions terminal;
-  std::vector<std::pair<std::string, std::string>> dialogs;
+  FrontEndSettings settings;
   std::string script;
   bool help = false;  // --help among the settings, before any command
 };
@@ -89,7 +107,7 @@ std::vector<CommandCall> ReadArguments(const std::vector<std::string>& args, Ses
       if (name == "script") {
         if (a.size() <= 9) throw UsageError("--script is missing its value: --script=FILE");
         setup.script = a.substr(9);
-      } else if (!ParseFrontEndSetting(a, session, setup.terminal, setup.dialogs)) {
+      } else if (!ParseFrontEndSetting(a, session, setup.settings)) {
         throw UsageError("unknown setting " + a + " (see tessaret-workbench --help)");
       }
       continue;
@@ -122,27 +140,11 @@ void CheckCalls(std::vector<CommandCall>& calls, NumberFormat fmt) {
   }
 }
 
+// Runs the calls in order; the first that does not finish ends the chain.
 int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& fb) {
   for (const auto& c : calls) {
-    const Operation& op = *FindOperation(c.command);
-    fb.status(op.caption);
-    Params params(&op.params, c.params, session.numberFormat);
-    try {
-      op.run(session, params, fb);
-      if (session.terminateRequested) return kExitTerminated;
-      if (!session.failedSteps.empty()) return kExitStepFailed;
-    } catch (const TheaterBusy& e) {
-      fb.message(e.what(), op.caption);
-      return kExitTheaterBusy;
-    } catch (const SilentAbort&) {
-      return kExitError;
-    } catch (const TerrainCheckFailed&) {
-      return kExitCheckFailed;  // the report has been shown
-    } catch (const std::exception& e) {
-      fb.log(ErrorReport(e));
-      fb.message(ErrorReport(e), op.caption);
-      return kExitError;
-    }
+    const int status = RunOperation(session, *FindOperation(c.command), c.params, fb);
+    if (status != kExitFinished) return status;
   }
   return kExitFinished;
 }
@@ -150,6 +152,8 @@ int RunCalls(Session& session, const std::vector<CommandCall>& calls, Feedback& 
 }  // namespace
 
 int WorkbenchMain(int argc, char** argv) {
+  // Lines reach a pipe as they are printed, in order with standard error.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Session session;
   session.options.arguments.assign(argv, argv + argc);
   const std::vector<std::string>& args = session.options.arguments;
@@ -159,14 +163,14 @@ int WorkbenchMain(int argc, char** argv) {
   Setup setup;
   std::vector<CommandCall> calls;
   try {
-    ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, setup.terminal, setup.dialogs);
+    ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, setup.settings);
     calls = ReadArguments(args, session, setup);
     if (setup.help) return PrintUsage(), kExitFinished;
     if (!setup.script.empty()) {
       auto more = ReadScript(setup.script);
       calls.insert(calls.end(), more.begin(), more.end());
     }
-    if (calls.size() == 1 && calls[0].command == "list") return PrintList(), kExitFinished;
+    if (calls.size() == 1 && calls[0].command == "list") return PrintList(setup.settings.verbose), kExitFinished;
     for (const auto& c : calls)
       if (c.help) {
         const Operation* op = FindOperation(c.command);
@@ -182,9 +186,10 @@ int WorkbenchMain(int argc, char** argv) {
   }
 
   // A developer's tool: the log (the window's memo) is what it shows.
-  setup.terminal.logTo = setup.terminal.quiet ? nullptr : stdout;
-  TerminalFeedback fb(setup.terminal);
-  for (const auto& [setting, value] : setup.dialogs) fb.setDialogAnswer(setting, value);
+  // --progress keeps the log for --verbose or --log=FILE.
+  const bool printLog = !setup.settings.quiet && (!setup.settings.progress || setup.settings.verbose);
+  TerminalFeedback fb(TerminalOptionsFor(setup.settings, printLog ? stdout : nullptr));
+  for (const auto& [setting, value] : setup.settings.dialogs) fb.setDialogAnswer(setting, value);
   int status = kExitError;
   try {
     OpenInstallation(session, /*registryRequired=*/false);

@@ -18,6 +18,7 @@
 #include "platform/registry_text.h"
 #include "terrain_files/level_files.h"
 #include "terrain_files/mesh_files.h"
+#include "terrain_files/theater_size.h"
 
 namespace tessaret {
 
@@ -222,7 +223,7 @@ DemoInstallation DemoLayout(const fs::path& dir) {
 
 DemoInstallation MakeDemoInstallation(const DemoOptions& options, Feedback& fb) {
   const uint32_t n = options.size;
-  if (n < 512 || n > 4096 || n % 512 != 0)
+  if (!IsTheaterSize(n) || n > kStandardTheaterSize)
     throw UsageError("make-demo: --size=" + std::to_string(n) + " is not a theater size; give 512, 1024, 1536 ... 4096");
   if (options.dir.empty()) throw UsageError("make-demo: give the folder of the demo with --dir=DIR");
   const fs::path dir = fs::absolute(options.dir);

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "cli/command_line.h"
+#include "app/installer_run.h"
 #include "core/errors.h"
 #include "gui/main_window.h"
 #include "installer/installation.h"
@@ -19,32 +19,29 @@ constexpr const char* kUsage = R"(Usage: tessaret-gui [SWITCH ...] [SETTING ...]
 
 The terrain installer in a window: finds the game through the registry,
 waits 2 seconds, runs the chosen external tools, merges the 250 m mesh
-into the six level files and closes. The switches and settings are those
-of tessaret (tessaret --help lists them).
+into the six level files and closes. It takes every switch and setting of
+tessaret (tessaret --help lists them) and ends with the same exit status;
+with --answer=yes|no it asks nothing, shows its messages in the status line
+and on standard error, and closes at the end of every run; --verbose prints
+the log lines on standard error.
 
   --workbench   the developer tabs, the log and the viewer instead
 )";
 
-struct Invocation {
-  TerminalOptions terminal;  // of the settings only --answer counts here
-  std::vector<std::pair<std::string, std::string>> dialogs;
-  InstallerJob job = InstallerJob::Apply;
-  bool workbench = false;
-};
+// Whether a script answers for the user (--answer=…): then nothing waits
+// for a click, not even the box of refused settings.
+bool ScriptAnswers(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a.rfind("--answer=", 0) == 0) return true;
+  return false;
+}
 
-Invocation ReadSettings(Session& session) {
-  Invocation inv;
-  ApplySettingsFile(ReadSettingsFile(SettingsFilePath()), session, inv.terminal, inv.dialogs);
-  const auto& args = session.options.arguments;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--unapply") inv.job = InstallerJob::Unapply;
-    else if (a == "--workbench") inv.workbench = true;
-    else if (a.rfind("--", 0) == 0 && !ParseFrontEndSetting(a, session, inv.terminal, inv.dialogs))
-      throw UsageError("unknown setting " + a + " (see tessaret-gui --help)");
-  }
-  if (!session.settings.logFile.empty()) RequireWritableLog(session.settings.logFile);
-  return inv;
+// Refused settings: said on standard error, and in a box unless a script
+// answers for the user.
+int Refuse(const std::exception& e, bool box) {
+  std::fprintf(stderr, "tessaret-gui: %s\n", e.what());
+  if (box) QMessageBox::critical(nullptr, kAppTitle, QString::fromStdString(ErrorReport(e)));
+  return kExitUsage;
 }
 
 }  // namespace
@@ -64,26 +61,33 @@ int GuiMain(int argc, char** argv) {
   QApplication::setApplicationName(kAppTitle);
   QApplication::setApplicationDisplayName(kAppTitle);
 
-  Invocation inv;
+  InstallerInvocation inv;
+  bool workbench = false;
   try {
-    inv = ReadSettings(session);
-    OpenInstallation(session, /*registryRequired=*/!inv.workbench);
+    inv = ReadInstallerInvocation(session, "tessaret-gui", {"--workbench"});
+    workbench = !inv.ownFlags.empty();
+    if (workbench) OpenInstallation(session, /*registryRequired=*/false);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tessaret-gui: %s\n", e.what());
-    QMessageBox::critical(nullptr, kAppTitle, QString::fromStdString(ErrorReport(e)));
-    return kExitUsage;
+    return Refuse(e, !ScriptAnswers(session.options.arguments));
   }
 
-  MainWindow window(session, inv.workbench ? WindowMode::Workbench : WindowMode::Installer);
-  window.feedback().setAnswer(inv.terminal.answer);
+  for (const std::string& w : SwitchWarnings(session.options.arguments))
+    std::fprintf(stderr, "tessaret-gui: warning: %s\n", w.c_str());
+
+  MainWindow window(session, workbench ? WindowMode::Workbench : WindowMode::Installer);
+  window.feedback().setAnswer(inv.settings.answer);
+  window.feedback().setLogEcho(inv.settings.verbose);
   window.feedback().setFolderResolver([&session](const std::string& dir) { return session.paths.shown(dir); });
-  for (const auto& [setting, value] : inv.dialogs) window.feedback().setDialogAnswer(setting, value);
+  for (const auto& [setting, value] : inv.settings.dialogs) window.feedback().setDialogAnswer(setting, value);
   window.show();
   int status = kExitFinished;
   try {
-    window.start(inv.job);
+    window.start(inv);
     app.exec();
-    status = inv.workbench ? kExitFinished : window.exitStatus();
+    status = workbench ? kExitFinished : window.exitStatus();
+  } catch (const UsageError& e) {
+    window.close();
+    return Refuse(e, !inv.settings.answer);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaret-gui: %s\n", ErrorReport(e).c_str());
     status = kExitError;

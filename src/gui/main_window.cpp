@@ -96,6 +96,7 @@ MainWindow::MainWindow(Session& session, WindowMode mode, QWidget* parent)
   autoTimer_.setSingleShot(true);
   autoTimer_.setInterval(2000);
   connect(&autoTimer_, &QTimer::timeout, this, [this] { autoTimerTimer(); });
+  connect(&terminationPoll_, &QTimer::timeout, this, [this] { pollTermination(); });
   if (mode == WindowMode::Installer)
     buildInstallerFrame();
   else
@@ -257,41 +258,66 @@ void MainWindow::showSizes() {
 
 void MainWindow::questionClicked() { info_->exec(); }
 
-void MainWindow::start(InstallerJob job) {
-  job_ = job;
+void MainWindow::start(const InstallerInvocation& inv) {
+  inv_ = inv;
   if (mode_ == WindowMode::Workbench) {
     WorkbenchStartup(session_, *fb_);
     return;
   }
-  FormCreate(session_, *fb_);
-  if (session_.terminateRequested) {
+  // A stop during start-up or the pause is noted, and closes the window.
+  pauseSignals_.emplace();
+  if (const std::optional<int> ended = StartInstaller(session_, *fb_)) {
     // The termination request ends the program before the job can run.
-    exitStatus_ = kExitTerminated;
+    pauseSignals_.reset();
+    exitStatus_ = *ended;
     QTimer::singleShot(0, this, [this] { close(); });
     return;
   }
-  autoTimer_.setInterval(session_.options.noWait ? 0 : 2000);
+  terminationPoll_.start(20);
+  autoTimer_.setInterval(static_cast<int>(StartPause(session_).count()));
   autoTimer_.start();
+}
+
+void MainWindow::pollTermination() {
+  if (!TerminationSignals::requested()) return;
+  autoTimer_.stop();
+  terminationPoll_.stop();
+  pauseSignals_.reset();
+  exitStatus_ = kExitTerminated;
+  close();
 }
 
 void MainWindow::autoTimerTimer() {
   autoTimer_.stop();
+  terminationPoll_.stop();
+  pauseSignals_.reset();
   running_ = true;
+  int status = kExitError;
   try {
-    exitStatus_ = RunInstallerJob(session_, *fb_, job_);
-  } catch (const SilentAbort&) {
-    exitStatus_ = kExitError;
-  } catch (const std::exception& e) {
-    fb_->log(ErrorReport(e));
+    const InstallerResult result = RunInstallerJobAndCheck(session_, *fb_, inv_);
+    status = result.status;
+    if (!result.checkSummary.empty()) {
+      std::string table;
+      for (const std::string& line : result.checkSummary) table += line + "\n";
+      fb_->message(table, kAppTitle);
+    }
+  } catch (const UsageError& e) {
     fb_->message(ErrorReport(e), kAppTitle);
-    exitStatus_ = kExitError;
+    status = kExitUsage;
   }
   running_ = false;
+  endRun(status);
+}
+
+void MainWindow::endRun(int status) {
+  exitStatus_ = status;
   jobDone_ = true;
   // FinishApply closes the window (AutoMode); a run that stopped early
-  // leaves it open with its message shown.
-  const bool finished = exitStatus_ == kExitFinished || exitStatus_ == kExitStepFailed ||
-                        exitStatus_ == kExitTerminated || job_ == InstallerJob::Unapply;
+  // leaves it open with what stopped it in the status line, unless a script
+  // answers for the user.
+  if (status != kExitFinished) fb_->showOutcome(status);
+  const bool finished = status == kExitFinished || status == kExitStepFailed || status == kExitTerminated ||
+                        inv_.job == InstallerJob::Unapply || inv_.settings.answer.has_value();
   if (finished) close();
 }
 

@@ -13,8 +13,9 @@
 #include "gui/operation_tabs.h"
 #include "gui/qt_feedback.h"
 #include "gui/viewer_widget.h"
-#include "installer/installer_job.h"
-#include "installer/session.h"
+#include "app/installer_run.h"
+#include "platform/process.h"
+#include "state/session.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -30,10 +31,13 @@ class MainWindow : public QWidget {
   MainWindow(Session& session, WindowMode mode, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // FormCreate (installer) or the workbench's start-up; the installer then
-  // arms the start timer (2000 ms, none with --no-wait) for `job`.
-  void start(InstallerJob job = InstallerJob::Apply);
-  // The installer's exit status: the job's, or 3 when the window was
+  // Start-up of the installer or of the workbench; the installer then arms
+  // the start timer (2000 ms, none with --no-wait) for the job and check of
+  // `inv`. SIGINT or SIGTERM during the start pause closes the window with
+  // status 3. With --answer the window closes at the end of every run, so
+  // that a script gets the run's status.
+  void start(const InstallerInvocation& inv = {});
+  // The installer's exit status: the run's, or 3 when the window was
   // closed before the job ran or start-up requested termination.
   int exitStatus() const { return exitStatus_; }
   bool jobDone() const { return jobDone_; }
@@ -53,6 +57,8 @@ class MainWindow : public QWidget {
   void buildInstallerFrame();
   void buildWorkbench();
   void autoTimerTimer();
+  void endRun(int status);
+  void pollTermination();
   void syncViewControls();
   void showSizes();
 
@@ -73,7 +79,9 @@ class MainWindow : public QWidget {
   QPushButton* undo_ = nullptr;
   QPushButton* close_ = nullptr;
   QTimer autoTimer_;
-  InstallerJob job_ = InstallerJob::Apply;
+  QTimer terminationPoll_;  // during the start pause
+  std::optional<TerminationSignals> pauseSignals_;
+  InstallerInvocation inv_;
   bool running_ = false;
   bool jobDone_ = false;
   int exitStatus_ = kExitTerminated;

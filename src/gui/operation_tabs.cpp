@@ -11,9 +11,9 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "core/errors.h"
-#include "installer/run_lock.h"
+#include "app/operation_run.h"
 #include "viewer/grid_editing.h"
 
 namespace tessaret {
@@ -25,6 +25,11 @@ const std::vector<std::string> kWorkbenchTabs = {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The room for fields beside a button in a tab of the narrowest width, and
+// the widest a field's caption may be before it wraps.
+constexpr int kFieldsWidth = 360;
+constexpr int kLabelWidth = 150;
 
 // A labelled edit shows its caption; other parameters their name.
 QString FieldCaption(const ParamDecl& d) {
@@ -80,18 +85,35 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
       grid->addWidget(button, row, 0, Qt::AlignTop);
       buttons_[op.command] = button;
       auto* fieldsBox = new QWidget(grid->parentWidget());
-      auto* fieldsLayout = new QHBoxLayout(fieldsBox);
+      // Fields are packed into rows that fit beside the button, so that no
+      // row runs past the tab's right edge.
+      auto* fieldsLayout = new QVBoxLayout(fieldsBox);
       fieldsLayout->setContentsMargins(0, 0, 0, 0);
+      QHBoxLayout* line = nullptr;
+      int used = 0;
       auto& fields = fields_[op.command];
       for (const auto& d : op.params) {
         bool created = false;
         QWidget* field = fieldFor(d, fieldsBox, created);
         fields.push_back({&d, field});
         if (!created) continue;
-        if (!qobject_cast<QCheckBox*>(field)) fieldsLayout->addWidget(new QLabel(FieldCaption(d), fieldsBox));
-        fieldsLayout->addWidget(field);
+        QLabel* label = nullptr;
+        if (!qobject_cast<QCheckBox*>(field)) {
+          label = new QLabel(FieldCaption(d), fieldsBox);
+          label->setWordWrap(true);
+          label->setMaximumWidth(kLabelWidth);
+        }
+        const int width = (label ? std::min(kLabelWidth, label->sizeHint().width()) : 0) + field->sizeHint().width() + 12;
+        if (!line || used + width > kFieldsWidth) {
+          line = new QHBoxLayout();
+          fieldsLayout->addLayout(line);
+          used = 0;
+        }
+        if (label) line->addWidget(label);
+        line->addWidget(field);
+        used += width;
       }
-      fieldsLayout->addStretch();
+      if (line) line->addStretch();
       grid->addWidget(fieldsBox, row, 1);
       const Operation* target = &op;
       QObject::connect(button, &QPushButton::clicked, tabs_, [this, target] { run(*target); });
@@ -99,6 +121,8 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
     pageLayout->addStretch();
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
+    // The rows wrap to the tab's width, so the page scrolls only down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabs_->addTab(scroll, Q(tab));
   }
 }
@@ -163,17 +187,7 @@ void OperationTabs::run(const Operation& op) {
     const std::string v = WidgetValue(f.widget);
     if (v != f.decl->defaultValue) given[f.decl->name] = v;
   }
-  fb_.status(op.caption);
-  try {
-    const Params params(&op.params, given, session_.numberFormat);
-    op.run(session_, params, fb_);
-  } catch (const TheaterBusy& e) {
-    fb_.message(e.what(), op.caption);
-  } catch (const SilentAbort&) {
-  } catch (const std::exception& e) {
-    fb_.log(ErrorReport(e));
-    fb_.message(ErrorReport(e), op.caption);
-  }
+  RunOperation(session_, op, given, fb_);
   tabs_->setEnabled(true);
   busy_ = false;
   if (afterRun) afterRun(op);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/qt_feedback.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "workbench/operation.h"
 
 class QPushButton;

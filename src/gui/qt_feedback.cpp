@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace tessaret {
 
@@ -79,6 +80,7 @@ void QtFeedback::detail(const std::string& text) {
 
 void QtFeedback::log(const std::string& line) {
   log_.add(line);
+  if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
   if (w_.memo) w_.memo->appendPlainText(Q(line));
 }
 
@@ -105,8 +107,29 @@ void QtFeedback::overallStep() {
 
 void QtFeedback::message(const std::string& text, const std::string& caption) {
   messages_.push_back(text);
-  QMessageBox box(QMessageBox::Information, Q(caption), Q(text), QMessageBox::Ok, w_.parent);
+  if (answer_) {
+    if (w_.memo) w_.memo->appendPlainText(Q(text));
+    showStatus(text);
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    return;
+  }
+  QMessageBox box(IsErrorMessage(text) ? QMessageBox::Critical : QMessageBox::Information, Q(caption), Q(text),
+                  QMessageBox::Ok, w_.parent);
   box.exec();
+}
+
+void QtFeedback::showOutcome(int exitStatus) {
+  const std::string last = messages_.empty() ? std::string() : messages_.back();
+  const std::string firstLine = last.substr(0, last.find('\n'));
+  showStatus(firstLine.empty() ? "The run ended with exit status " + std::to_string(exitStatus) + "." : firstLine);
+}
+
+bool IsErrorMessage(const std::string& text) {
+  for (const char* start : {"Error", "FATAL", "Invalid", "Couldn't", "Could not", "Requested steps that failed"})
+    if (text.rfind(start, 0) == 0) return true;
+  for (const char* inside : {"ERROR", " could not ", " cannot "})
+    if (text.find(inside) != std::string::npos) return true;
+  return false;
 }
 
 Answer QtFeedback::confirm(const std::string& question, QuestionKind kind) {

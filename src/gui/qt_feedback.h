@@ -49,8 +49,15 @@ class QtFeedback : public Feedback {
   void pumpEvents() override;
   std::vector<std::string> logHistory() const override { return log_.lines(); }
 
-  // --answer=yes|no: questions are answered so without a box.
+  // --answer=yes|no: questions are answered so, and messages are shown in
+  // the memo, the status line and on standard error, without a box.
   void setAnswer(std::optional<bool> answer) { answer_ = answer; }
+  // --verbose: log lines are printed on standard error too, as the
+  // terminal program prints them.
+  void setLogEcho(bool echo) { echo_ = echo; }
+  // After a run that did not finish: the status line shows what stopped it
+  // (the last message), not the stage that was under way.
+  void showOutcome(int exitStatus);
   // Settings that stand for open dialogs ("hitiles-dir" -> DIR).
   void setDialogAnswer(const std::string& setting, const std::string& value);
   // Turns the dialogs' Windows-style start folders into native ones.
@@ -83,11 +90,16 @@ class QtFeedback : public Feedback {
   std::vector<std::string> messages_;
   std::vector<Shown> shown_;
   std::optional<bool> answer_;
+  bool echo_ = false;
   std::vector<std::pair<std::string, std::string>> dialogAnswers_;
   std::function<std::string(const std::string&)> resolve_;
   QElapsedTimer clock_;
   int64_t lastDetailMs_ = -1;
 };
+
+// Whether a message reports an error ("ERROR: …", "Error! …", "Invalid
+// Falcon dir! …"), shown with the error icon rather than the information one.
+bool IsErrorMessage(const std::string& text);
 
 // "L2 file|*.L2|All|*.*" as a file dialog filter: "L2 file (*.L2);;All (*.*)".
 std::string QtFilter(const std::string& filter);

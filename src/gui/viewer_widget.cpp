@@ -113,9 +113,26 @@ void ViewerWidget::tick() {
   if (NavigationTick(held_, step, session_.view, session_.mesh)) render();
 }
 
+std::string OffGridText(const ViewState& view, const MeshState& mesh, int width, int height) {
+  if (!view.initialized || view.useByteBuffer) return {};  // the byte view writes its own position
+  const int64_t m = view.magnification;
+  const auto misses = [m](int offset, int pixels, int posts) {
+    const int64_t first = -int64_t{offset} * m, last = (int64_t{pixels} - 1 - offset) * m;
+    return last < 0 || first >= posts;
+  };
+  if (!misses(view.offsetX, width, mesh.GridWidth) && !misses(view.offsetY, height, mesh.GridHeight)) return {};
+  return "View at " + std::to_string(view.offsetX) + ", " + std::to_string(view.offsetY) + ": off the grid of " +
+         std::to_string(mesh.GridWidth) + " x " + std::to_string(mesh.GridHeight) +
+         " posts; scroll back with the Navigation panels";
+}
+
 void ViewerWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, frame_);
+  const std::string offGrid = OffGridText(session_.view, session_.mesh, frame_.width(), frame_.height());
+  if (offGrid.empty()) return;
+  p.setPen(Qt::white);
+  p.drawText(QRect(8, 8, width() - 16, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(offGrid));
 }
 
 QWidget* NavigationPanels(ViewerWidget& viewer, QWidget* parent) {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/viewer_hooks.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "viewer/elevation_colour.h"
 #include "viewer/navigation.h"
 
@@ -54,6 +54,11 @@ class ViewerWidget : public QWidget {
   QElapsedTimer second_;
   int frames_ = 0, fps_ = 0;
 };
+
+// The line drawn over a view of `width` x `height` pixels that shows nothing
+// of the grid: where the view stands and how to get back; empty while some
+// of the grid is in view.
+std::string OffGridText(const ViewState& view, const MeshState& mesh, int width, int height);
 
 // The panels of the groups "Navigation" and "Theater Center"; each sets its
 // flag while the mouse button is held on it.

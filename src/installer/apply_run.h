@@ -2,7 +2,7 @@
 // closing of the window.
 #pragma once
 
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/feedback.h"
 
 namespace tessaret {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret {
 

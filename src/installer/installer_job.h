@@ -2,7 +2,7 @@
 #pragma once
 
 #include "installer/apply_run.h"
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret {
 

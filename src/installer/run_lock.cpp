@@ -18,7 +18,7 @@
 #include "installer/backup_review.h"
 #include "installer/external_tools.h"
 #include "installer/installed_record.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "integration/integrate.h"
 
 namespace tessaret {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret {
 

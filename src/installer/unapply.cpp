@@ -8,7 +8,7 @@
 
 #include "installer/backup_review.h"
 #include "installer/installed_record.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "installer/startup.h"
 #include "core/errors.h"
 #include "core/file_io.h"

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <thread>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -313,5 +315,16 @@ TerminationSignals::~TerminationSignals() {
 
 bool TerminationSignals::requested() { return gTerminationSignal != 0; }
 int TerminationSignals::signal() { return gTerminationSignal; }
+
+bool PauseUnlessTerminated(std::chrono::milliseconds duration) {
+  const TerminationSignals signals;
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (!TerminationSignals::requested()) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds(0)) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+  }
+  return false;
+}
 
 }  // namespace tessaret

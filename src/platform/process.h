@@ -103,4 +103,9 @@ class TerminationSignals {
   static int signal();
 };
 
+// Waits `duration` with SIGINT and SIGTERM noted instead of ending the
+// process; false, at once, when one arrives (or had arrived in the
+// enclosing scope). A pause the user stops ends the run like any other stop.
+bool PauseUnlessTerminated(std::chrono::milliseconds duration);
+
 }  // namespace tessaret

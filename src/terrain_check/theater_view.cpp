@@ -18,17 +18,17 @@
 #include "core/numbers.h"
 #include "core/parallel.h"
 #include "terrain_files/level_files.h"
+#include "terrain_files/theater_size.h"
 
 namespace tessaret {
 
 namespace {
 
-constexpr int kTheaterGranule = 512;  // whole segments at level 5
 
 int SegmentSideOf(const std::vector<uint8_t>& offsets, const std::string& shown) {
   const uint64_t entries = offsets.size() / kOffsetEntrySize;
   const auto s = static_cast<uint64_t>(std::llround(std::sqrt(double(entries))));
-  if (offsets.size() % kOffsetEntrySize != 0 || s * s != entries || s == 0 || (16 * s) % kTheaterGranule != 0)
+  if (offsets.size() % kOffsetEntrySize != 0 || s * s != entries || s == 0 || !IsTheaterSize(int64_t(16 * s)))
     throw FileError("read", shown,
                     "it holds " + IntToStr(int64_t(offsets.size())) +
                         " bytes; an offset file of level 0 holds S x S entries of 4 bytes, with 16 x S posts a "

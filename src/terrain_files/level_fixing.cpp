@@ -149,6 +149,7 @@ void FixNormals(MeshState& mesh, const Paths& paths, Feedback& fb) {
   // Each level's flush overlaps the making of the next; the six are put in
   // place together.
   CommitQueue commits;
+  fb.overall(6);
   for (int k = 0; k <= 5; ++k) commits.add(NormalFixBeside(mesh, paths, 4096 >> k, IntToStr(k), fb));
   commits.finish();
 }

@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/numbers.h"
 #include "terrain_files/after_mesh_loaded.h"
+#include "terrain_files/theater_size.h"
 
 namespace tessaret {
 
@@ -354,7 +355,7 @@ void SaveInstallerTerrain(const MeshState& mesh, const Paths& paths, Feedback& f
     throw UsageError("the installer reads a square mesh, but the grid in use is " + IntToStr(w) + " x " +
                      IntToStr(h) + " posts; load or cut a square mesh first");
   // The installer halves the mesh five times into 16-post segments.
-  if (w % 512 != 0)
+  if (!IsTheaterSize(w))
     throw UsageError("the installer needs a side that is a multiple of 512 posts (4096 for the standard "
                      "theater), but the grid in use is " + IntToStr(w) + " posts a side; nothing was saved");
   // The installer merges every post into the theater as a height.

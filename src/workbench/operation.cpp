@@ -1,6 +1,7 @@
 #include "workbench/operation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -194,7 +195,32 @@ void CheckGivenParams(const Operation& op, const std::map<std::string, std::stri
   }
 }
 
+std::vector<char> DriveLetters(const std::string& text) {
+  std::vector<char> letters;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    const bool starts = i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]));
+    if (starts && c >= 'A' && c <= 'Z' && text[i + 1] == ':' && text[i + 2] == '\\' &&
+        std::find(letters.begin(), letters.end(), c) == letters.end())
+      letters.push_back(c);
+  }
+  return letters;
+}
+
 namespace {
+
+// The line that says which drive letters of the default paths need a
+// mapping, or nothing.
+std::string DriveMappingLine(const Operation& op) {
+  std::string all = op.files;
+  for (const auto& p : op.params) all += " " + p.defaultValue + " " + p.help;
+  const std::vector<char> letters = DriveLetters(all);
+  if (letters.empty()) return {};
+  std::string names;
+  for (char c : letters) names += std::string(names.empty() ? "" : ", ") + c + ":";
+  return "  the default paths on " + names + " need " + (letters.size() > 1 ? "those letters" : "that letter") +
+         " mapped to a folder: --drive=" + letters.front() + ":=DIR, or [drives] in the settings file\n";
+}
 
 bool FlagSet(const Operation& op, const std::map<std::string, std::string>& given, const std::string& flag) {
   const auto it = given.find(flag);
@@ -279,7 +305,7 @@ std::string CommandHelp(const Operation& op, NumberFormat fmt) {
     if (!p.control.empty()) text.append(", ").append(p.control);
     text.append(")  ").append(p.help).append("\n");
   }
-  return text;
+  return text + DriveMappingLine(op);
 }
 
 }  // namespace tessaret

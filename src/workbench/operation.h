@@ -97,11 +97,17 @@ struct Operation {
   std::vector<ParamDecl> params;
   std::function<void(Session&, const Params&, Feedback&)> run;
   std::string files;    // what it reads and writes, by default path, for --help
+  // The line of `list`: the caption, with the group it stands in.
+  std::string summary() const { return group.empty() ? caption : caption + " (" + group + ")"; }
 };
 
 // UsageError, naming the command, for a given parameter that the operation
 // does not declare or a value that its declaration refuses.
 void CheckGivenParams(const Operation& op, const std::map<std::string, std::string>& given, NumberFormat fmt);
+
+// The drive letters of the Windows paths in `text` ("E:\\WIP\\…"), in order,
+// each once, upper-case.
+std::vector<char> DriveLetters(const std::string& text);
 
 // The native path of a path the user typed: a relative one from the current
 // folder, as every program takes it; a drive letter through the drive map.
@@ -130,7 +136,8 @@ std::map<std::string, std::string> WithRemembered(const Operation& op, std::map<
                                                   std::map<std::string, std::string>& remembered);
 
 // The text of `COMMAND --help`: caption, files, and every parameter with its
-// kind, default, control, range and meaning.
+// kind, default, control, range and meaning; then the drive letters that its
+// default paths need mapped.
 std::string CommandHelp(const Operation& op, NumberFormat fmt);
 
 }  // namespace tessaret

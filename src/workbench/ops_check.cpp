@@ -1,6 +1,6 @@
 // Workbench operation of the terrain check: the installed theater read back
 // and tested against the rules of the Apply.
-#include "installer/session.h"
+#include "state/session.h"
 #include "terrain_check/terrain_check.h"
 #include "workbench/operation_table.h"
 
@@ -28,7 +28,9 @@ std::vector<Operation> CheckOperations() {
            {"flat-water", ParamKind::Flag, "false", "-flatwater",
             "judge the water and objective rows as -flatwater lays the water (also when the last Apply recorded it)"},
            {"report-dir", ParamKind::Path, "", "", "folder of terrain_check.txt and terrain_check.png (default: the installer folder)"},
-       }, CheckTerrainOp},
+       }, CheckTerrainOp,
+       "reads the six level files and offset files in TerrainDir, the texture list and the objective files; "
+       "writes \"terrain_check.txt\" and \"terrain_check.png\" in --report-dir"},
   };
 }
 

@@ -12,9 +12,10 @@
 #include "dcw/lines_to_polygons.h"
 #include "dcw/population_density.h"
 #include "dcw/xyz_export.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "workbench/operation_table.h"
 #include "worlddata/gshhs_file.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -63,13 +64,8 @@ void FoldersToTdfOp(Session& s, const Params& p, Feedback& fb) {
 
 void SingleToTdfOp(Session& s, const Params& p, Feedback& fb) {
   RequireMeshIdle(s);
-  std::string picked = p.text("file");
-  if (picked.empty()) {
-    const auto chosen = fb.chooseFile({"Single e00 to tdf", "e00|*.e00", s.paths.ExeDir, "file"});
-    if (!chosen) throw SilentAbort();
-    picked = *chosen;
-  }
-  ConvertSingleE00ToTdf(s.paths.native(picked), TdfSettingsOf(p), s.mesh, s.view, s.paths, fb);
+  const auto file = FileParamOrDialogPath(s.paths, p, "file", {"Single e00 to tdf", "e00|*.e00", s.paths.ExeDir}, fb);
+  ConvertSingleE00ToTdf(file, TdfSettingsOf(p), s.mesh, s.view, s.paths, fb);
   s.viewer->render(s.mesh);
 }
 
@@ -135,13 +131,9 @@ std::vector<Operation> XyzOperations() {
                  {{"file", ParamKind::Path, "", "OpenDialog1",
                    "the xyz file; \"aeronautical.db\" is written beside it (asked for when not given)"}},
                  [](Session& s, const Params& p, Feedback& fb) {
-                   std::string picked = p.text("file");
-                   if (picked.empty()) {
-                     const auto chosen = fb.chooseFile({"Open", "xyz|*.xyz;*.txt", "e:\\wip\\SrtmDev\\DCW", "file"});
-                     if (!chosen) throw SilentAbort();
-                     picked = *chosen;
-                   }
-                   ConvertXyzAeronautical(s.paths.native(picked), fb);
+                   ConvertXyzAeronautical(
+                       FileParamOrDialogPath(s.paths, p, "file", {"Open", "xyz|*.xyz;*.txt", "e:\\wip\\SrtmDev\\DCW"}, fb),
+                       fb);
                  }});
   ops.push_back({"clip-drainage-gshhs", "btnDnGshhsClipClick", "Clip To Gshhs", kDcwTab, "Drainage (rivers)",
                  {{"gshhs", ParamKind::Path, "E:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file (its lakes and ponds)"},

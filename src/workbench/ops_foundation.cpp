@@ -3,7 +3,7 @@
 #include <string>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "terrain_files/vertex_normals.h"
 #include "support/byte_order.h"
 #include "support/projections.h"
@@ -65,8 +65,10 @@ void DllSelfTest(Session& s, const Params&, Feedback& fb) {
 
 std::vector<Operation> FoundationOperations() {
   return {
-      {"normals", "BTN_normalsClick", "Normals", kTab, "", {}, NormalsSelfTest},
-      {"dll-tests", "BTN_dllClick", "DLL Tests", kTab, "", {}, DllSelfTest},
+      {"normals", "BTN_normalsClick", "Normals", kTab, "", {}, NormalsSelfTest,
+       "reads and writes no file: a self-test of the vertex normals, logged"},
+      {"dll-tests", "BTN_dllClick", "DLL Tests", kTab, "", {}, DllSelfTest,
+       "reads and writes no file: a self-test of the byte order and projection functions, logged"},
   };
 }
 

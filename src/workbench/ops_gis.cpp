@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "gis/dem_import.h"
 #include "gis/gdal_support.h"

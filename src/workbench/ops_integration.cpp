@@ -3,7 +3,7 @@
 #include "installer/apply_run.h"
 #include "workbench/operation_table.h"
 #include "installer/run_lock.h"
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret {
 
@@ -35,7 +35,10 @@ std::vector<Operation> IntegrationOperations() {
            {"sptinstall", ParamKind::Flag, "false", "-sptinstall", "run the terrain builder first"},
            {"texcompress", ParamKind::Flag, "false", "-texcompress", "run the texture compression first"},
            {"balkansupdate", ParamKind::Flag, "false", "-balkansupdate", "install the Balkans HiTiles first"},
-       }, ApplyOp},
+       }, ApplyOp,
+       "reads ExeDir + \"terrain\\terrain.dat\", the theater's texture list and the objective files in ExeDir "
+       "+ \"objectives\\\"; writes the six level files TerrainDir + \"THEATER.L0\" … \"THEATER.L5\"; the "
+       "first Apply backs them up beside them, with \"THEATER.MEA\" and the campaign save"},
   };
 }
 

@@ -3,11 +3,12 @@
 #include "workbench/operation_table.h"
 #include "installer/backup_review.h"
 #include "installer/run_lock.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "terrain_files/level_fixing.h"
 #include "terrain_files/raw_level1.h"
 #include "terrain_files/short_level_files.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -15,20 +16,9 @@ namespace {
 
 constexpr const char* kTab = "Lx Visualization";
 
-// A file given as a parameter, else asked for through the open dialog that
-// the parameter stands for; a cancelled dialog ends the operation silently.
-std::string FileFromParamOrDialog(const Params& params, const std::string& name, FileDialog dialog, Feedback& fb) {
-  const std::string given = params.text(name);
-  if (!given.empty()) return given;
-  dialog.setting = name;
-  const auto chosen = fb.chooseFile(dialog);
-  if (!chosen || chosen->empty()) throw SilentAbort();
-  return *chosen;
-}
-
 void UpdateL1(Session& session, const Params& params, Feedback& fb) {
   const std::string raw =
-      FileFromParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
+      FileParamOrDialog(params, "raw", {"Open", "RAW file|*.RAW", session.paths.TerrainDir}, fb);
   const RunLock lock = TakeTheaterForLevels(session, fb);
   RecordKeptAcrossWrite record(session.paths, fb);
   LoadRawL1File(raw, session.mesh, session.paths, fb);
@@ -36,7 +26,7 @@ void UpdateL1(Session& session, const Params& params, Feedback& fb) {
 }
 
 void SetZeroSegment2Byte(Session& session, const Params& params, Feedback& fb) {
-  const std::string level = FileFromParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
+  const std::string level = FileParamOrDialog(params, "level-file", {"Open", "L2|*.L2", ""}, fb);
   const RunLock lock = TakeTheaterForLevels(session, fb);
   RecordKeptAcrossWrite record(session.paths, fb);
   SetZeroSegmentsShort(level, session.paths, fb);
@@ -58,12 +48,15 @@ std::vector<Operation> LevelFilesOperations() {
        {{"raw", ParamKind::Path, "", "",
          "raw file of 2048 x 2048 unsigned 16-bit elevations written into ExeDir THEATER.L1 "
          "(default: ask, starting in the theater terrain folder)"}},
-       UpdateL1},
+       UpdateL1,
+       "reads --raw; writes its elevations into ExeDir + \"THEATER.L1\" through its offset file ExeDir + "
+       "\"THEATER.O1\""},
       {"set-0-segment-2byte", "BTN_set0segment2Click", "Set 0 Segment (2-byte)", kTab, "",
        {{"level-file", ParamKind::Path, "", "",
          "L2 file with 7-byte records; texture id and elevation of the segments of the first two offset "
          "entries become 0 (default: ask)"}},
-       SetZeroSegment2Byte},
+       SetZeroSegment2Byte,
+       "reads and rewrites --level-file (7-byte records) through its offset file beside it"},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          const RunLock lock = TakeTheaterForLevels(s, fb);
@@ -74,7 +67,9 @@ std::vector<Operation> LevelFilesOperations() {
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
-       SetLxTexture},
+       SetLxTexture,
+       "reads and rewrites TerrainDir + \"THEATER.L\" + --level through its offset file TerrainDir + "
+       "\"THEATER.O\" + --level"},
   };
 }
 

@@ -1,11 +1,12 @@
 // Workbench operations of this subsystem: the 250 m mesh files and the
 // texture lists.
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "terrain_files/level0_overlay.h"
 #include "terrain_files/mesh_files.h"
 #include "terrain_files/texture_list.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -23,16 +24,6 @@ const ParamDecl kOverlay{"overlay", ParamKind::Flag, "false", "CB_overlay",
 
 int Selection(const Params& p) { return SelectionSize(p.flag("size-128")); }
 MeshLoadOptions LoadOptions(const Params& p) { return {p.flag("upside-down"), p.text("name")}; }
-
-// An open dialog of the Part that the command line may answer by a
-// parameter of the same name; nullopt when cancelled.
-std::optional<fs::path> ChooseFile(const Session& s, const Params& p, const std::string& param,
-                                   const std::string& title, const std::string& filter, Feedback& fb) {
-  if (p.given(param)) return ParamPath(s.paths, p, param);
-  const auto chosen = fb.chooseFile({title, filter, s.paths.ExeDir, param});
-  if (!chosen) return std::nullopt;
-  return UserPath(s.paths, *chosen);
-}
 
 void LoadProjectedOp(Session& s, const Params& p, Feedback& fb) {
   const bool overlay = p.flag("overlay");
@@ -52,13 +43,13 @@ void UpsideDownOp(Session& s, const Params& p, Feedback& fb) {
 }
 
 void CheckL2TexturesOp(Session& s, const Params& p, Feedback& fb) {
-  const auto level = ChooseFile(s, p, "level", "Select THEATER.L2...", "L2 file|*.L2", fb);
-  if (!level) return;
-  const auto offsets = ChooseFile(s, p, "offsets", "Select THEATER.O2...", "O2 file|*.O2", fb);
-  if (!offsets) return;
-  const auto text = ChooseFile(s, p, "texture-text", "Select text version of texture.bin", "", fb);
-  if (!text) return;
-  CheckL2TextureBin(*level, *offsets, *text, s.terrainTypes, s.mesh, fb);
+  const auto choose = [&](const std::string& name, const std::string& title, const std::string& filter) {
+    return FileParamOrDialogPath(s.paths, p, name, {title, filter, s.paths.ExeDir}, fb);
+  };
+  const auto level = choose("level", "Select THEATER.L2...", "L2 file|*.L2");
+  const auto offsets = choose("offsets", "Select THEATER.O2...", "O2 file|*.O2");
+  const auto text = choose("texture-text", "Select text version of texture.bin", "");
+  CheckL2TextureBin(level, offsets, text, s.terrainTypes, s.mesh, fb);
 }
 
 void TextureBinToTextOp(Session& s, const Params& p, Feedback& fb) {
@@ -137,14 +128,17 @@ std::vector<Operation> MeshFilesOperationList() {
        {{"level", ParamKind::Path, "", "", "the THEATER.L2 to check (asked for when not given)" + relative},
         {"offsets", ParamKind::Path, "", "", "its THEATER.O2 (asked for when not given)" + relative},
         {"texture-text", ParamKind::Path, "", "", "text version of texture.bin (asked for when not given)" + relative}},
-       CheckL2TexturesOp},
+       CheckL2TexturesOp,
+       "reads --level, --offsets and --texture-text; writes nothing (the unused textures are logged)"},
       {"texture-bin-to-text", "TextureBinToText", "texture.bin to text", "Lx Visualization", "",
        {{"bin", ParamKind::Path, "objectives\\texture.bin", "", "the tile-set file" + relative},
         {"text", ParamKind::Path, "objectives\\texture.txt", "", "the text form to write" + relative}},
-       TextureBinToTextOp},
+       TextureBinToTextOp,
+       "reads --bin; writes --text"},
       {"load-texture-list", "BTN_texturebinClick", "load texture.bin", "Lx Visualization", "",
        {{"list", ParamKind::Path, "terrain\\korea.bid", "", "texture list in the text form" + relative}},
-       LoadTextureListOp},
+       LoadTextureListOp,
+       "reads --list; writes nothing (the list is kept for the session)"},
   };
 }
 

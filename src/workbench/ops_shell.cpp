@@ -1,6 +1,6 @@
 // Workbench operations of the shell itself.
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/file_io.h"
 
 namespace tessaret {
@@ -17,7 +17,8 @@ void SaveLog(Session& s, const Params&, Feedback& fb) {
 
 std::vector<Operation> ShellOperations() {
   return {
-      {"save-log", "BTN_savelogClick", "Save log", "Log", "", {}, SaveLog},
+      {"save-log", "BTN_savelogClick", "Save log", "Log", "", {}, SaveLog,
+       "writes the session's log to ExeDir + \"output.txt\""},
   };
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/feedback_relay.h"
 #include "gis/mesh_georeference.h"
@@ -21,6 +21,7 @@
 #include "srtm/void_interpolation.h"
 #include "srtm/zar2aredoda.h"
 #include "viewer/elevation_colour.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -51,16 +52,6 @@ std::string LocalDecimal(const std::string& pointForm) {
   for (char& c : s)
     if (c == '.') c = sep;
   return s;
-}
-
-// A file given as a parameter, or chosen in the open dialog it stands for.
-std::filesystem::path ChosenFile(const Session& s, const Params& p, const std::string& name, FileDialog dialog,
-                                 Feedback& fb) {
-  if (p.given(name) || !p.text(name).empty()) return s.paths.native(p.text(name));
-  dialog.setting = name;
-  const auto chosen = fb.chooseFile(dialog);
-  if (!chosen) throw SilentAbort();
-  return s.paths.native(*chosen);
 }
 
 Palette SessionPalette(const Session& s) {
@@ -166,14 +157,14 @@ std::vector<Operation> TileOperations() {
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          const auto tile =
-             ChosenFile(s, p, "file", {"Open .hgt", "SRTM-3 height files|*.hgt;*.bil", s.paths.ExeDir}, fb);
+             FileParamOrDialogPath(s.paths, p, "file", {"Open .hgt", "SRTM-3 height files|*.hgt;*.bil", s.paths.ExeDir}, fb);
          OpenHgtFile(s.mesh, tile, SessionPalette(s), fb);
        }},
       {"view-srtm3", "Button19Click", "View SRTM-3 file", kSrtmTab, "",
        {{"file", ParamKind::Path, "", "OpenDialog", "the SRTM-3 tile to read (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          const auto path =
-             ChosenFile(s, p, "file", {"View SRTM-3 file", "SRTM-3 height files|*.hgt", "h:\\wip\\SrtmDev"}, fb);
+             FileParamOrDialogPath(s.paths, p, "file", {"View SRTM-3 file", "SRTM-3 height files|*.hgt", "h:\\wip\\SrtmDev"}, fb);
          TSrtm3File tile;
          if (!ReadSrtm3File(path, tile, fb)) s.terminateRequested = true;
          FreeSrtm3File(tile);
@@ -258,7 +249,8 @@ std::vector<Operation> ProjectionOperations() {
       {"estimate-size", "Button26Click", "Estimate size", kDirectXTab, "Theater Creation", ZarCentre(),
        [](Session& s, const Params& p, Feedback& fb) {
          EstimateSize(p.number("center-lat"), p.number("center-lon"), fb, s.numberFormat);
-       }},
+       },
+       "reads and writes no file: the theater's size at the centre is logged"},
       {"single-srtm", "BTN_SingleSRTMClick", "Single SRTM", kProjectionTab, "",
        {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"},
         ResamplingParam()},
@@ -270,7 +262,8 @@ std::vector<Operation> ProjectionOperations() {
       {"projection", "BTN_projectionClick", "Projection", kProjectionTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          fb.log(FormatGeneral(ColumnSpacingAt(30, fb), s.numberFormat));
-       }},
+       },
+       "reads and writes no file: the column spacing at 30 degrees is logged"},
   };
 }
 
@@ -327,12 +320,8 @@ std::vector<Operation> MeshCreationOperations() {
         {"custom-x-start", ParamKind::Integer, "0", "ED_customxstart", "first tile column", kCustomColumns},
         {"file", ParamKind::Path, "t:\\customeurope.mesh", "", "the custom mesh to write into"}},
        [](Session& s, const Params& p, Feedback& fb) {
-         std::string matrix = p.text("matrix");
-         if (matrix.empty()) {
-           const auto chosen = fb.chooseFile({"Load custom matrix into grid", "bin|*.bin", s.paths.ExeDir, "matrix"});
-           if (!chosen) throw SilentAbort();
-           matrix = *chosen;
-         }
+         const std::string matrix =
+             FileParamOrDialog(p, "matrix", {"Load custom matrix into grid", "bin|*.bin", s.paths.ExeDir}, fb);
          LoadCustomMatrix(matrix, p.integer("custom-y-start"), p.integer("custom-width"), p.integer("custom-x-start"),
                           p.text("file"), s.paths, fb);
        }},

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "theater/theater_build.h"
 #include "workbench/operation_table.h"
 #include "worlddata/theater_recipe.h"

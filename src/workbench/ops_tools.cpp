@@ -4,7 +4,8 @@
 #include "installer/external_tools.h"
 #include "workbench/operation_table.h"
 #include "installer/scrambler.h"
-#include "installer/session.h"
+#include "state/session.h"
+#include "terrain_files/theater_size.h"
 
 namespace tessaret {
 
@@ -35,19 +36,26 @@ std::vector<Operation> ToolsOperations() {
   return {
       {"hitiles", "BTN_HiTilesClick", "HiTiles", "Lx Visualization", "",
        {},
-       [](Session& s, const Params&, Feedback& fb) { InstallHiTiles(s, fb); }},
+       [](Session& s, const Params&, Feedback& fb) { InstallHiTiles(s, fb); },
+       "reads the HiTiles folder (HiTiles.zip) and ExeDir + \"terrain\\\" (fartiles.palx, TEXTURE.BINx, "
+       "THEATERH.L2x); writes F4Dir + \"\\terrdata\\korea\\texture\\\" (texture.zip, fartiles.pal, "
+       "TEXTURE.BIN) and TerrainDir + \"THEATER.L2\""},
       {"encode", "BTN_encodeClick", "Encode File", "Lx Visualization", "",
        {{"file", ParamKind::Path, "", "OpenDialog_Encode", "the file to scramble; the output is its name + \"x\""}},
-       Encode},
+       Encode,
+       "reads --file; writes its name + \"x\" beside it"},
       {"decode", "BTN_DecodeClick", "Decode File", "Lx Visualization", "",
        {{"file", ParamKind::Path, "", "OpenDialog_Encode",
          "the scrambled file (name ending in \"x\"); the output is its name without the \"x\""}},
-       Decode},
+       Decode,
+       "reads --file; writes its name without the \"x\" beside it"},
       {"make-demo", "MakeDemoInstallation", "Make demo installation", "Tools", "Demo",
        {{"dir", ParamKind::Path, "", "", "folder of the demo installation (new, empty or an earlier demo)"},
         {"seed", ParamKind::Integer, "1", "", "seed of the synthetic terrain and objectives", {0, INT32_MAX}},
-        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0", {512, 4096, 512}}},
-       MakeDemo},
+        {"size", ParamKind::Integer, "4096", "", "posts per side of level 0", {kTheaterGranule, kStandardTheaterSize, kTheaterGranule}}},
+       MakeDemo,
+       "writes the demo installation into --dir: a Wine prefix with the game's theater and an installer "
+       "folder"},
   };
 }
 

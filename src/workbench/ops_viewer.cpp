@@ -4,13 +4,14 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/png_file.h"
 #include "viewer/grid_editing.h"
 #include "viewer/level_pictures.h"
 #include "viewer/navigation.h"
 #include "viewer/view_render.h"
 #include "workbench/operation_table.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -84,12 +85,8 @@ void ScrollView(Session& s, const Params& p, Feedback& fb) {
     if (NavigationTick(held, step, s.view, s.mesh)) s.viewer->render(s.mesh);
 }
 
-std::optional<std::filesystem::path> LevelFile(const Session& s, const Params& p, const std::string& filter,
-                                               Feedback& fb) {
-  if (!p.text("file").empty()) return s.paths.native(p.text("file"));
-  const auto chosen = fb.chooseFile({"Open", filter, s.paths.ExeDir, "file"});
-  if (!chosen || chosen->empty()) return std::nullopt;
-  return s.paths.native(*chosen);
+std::filesystem::path LevelFile(const Session& s, const Params& p, const std::string& filter, Feedback& fb) {
+  return FileParamOrDialogPath(s.paths, p, "file", {"Open", filter, s.paths.ExeDir}, fb);
 }
 
 ParamDecl LevelFileParam(const char* level) {
@@ -169,12 +166,14 @@ std::vector<Operation> EditingOperations() {
 std::vector<Operation> ViewerOperations() {
   std::vector<Operation> ops = {
       {"initialize", "BTN_InitializeClick", "Initialize", kDirectXTab, "", {},
-       [](Session& s, const Params&, Feedback&) { s.view.initialized = true; }},
+       [](Session& s, const Params&, Feedback&) { s.view.initialized = true; },
+       "reads and writes no file: starts the viewer"},
       {"flip", "BTN_DxDrawUpdateClick", "Flip", kDirectXTab, "", ViewParams(),
        [](Session& s, const Params& p, Feedback&) {
          ApplyViewParams(s, p);
          s.viewer->render(s.mesh);
-       }},
+       },
+       "reads and writes no file: draws the mesh in memory in the viewer"},
       {"save-image", "BTN_SaveImageClick", "Save image", kDirectXTab, "",
        {{"overlay", ParamKind::Flag, "false", "CB_overlay", "coast posts of the overlay in white"},
         {"srtm-area", ParamKind::Flag, "false", "CHB_srtmarea", "leave the coast overlay out"}},
@@ -205,27 +204,32 @@ std::vector<Operation> ViewerOperations() {
                     {"up", "down", "left", "right", "center-up", "center-down", "center-left", "center-right"}),
         {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
         {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
-       ScrollView},
+       ScrollView,
+       "reads and writes no file: moves the view or the theater centre"},
       {"open-l2", "LBL_open_L2Click", "Open .L2", kLevelTab, "", {LevelFileParam("L2")},
        [](Session& s, const Params& p, Feedback& fb) {
-         const auto level = LevelFile(s, p, "L2 file|*.L2", fb);
-         if (level) LoadL2File(*level, s.mesh, SessionPalette(s), *s.viewer, fb);
+         LoadL2File(LevelFile(s, p, "L2 file|*.L2", fb), s.mesh, SessionPalette(s), *s.viewer, fb);
        }},
       {"open-l1", "BTN_open_L1Click", "Open .L1", kLevelTab, "", {LevelFileParam("L1")},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         const auto level = LevelFile(s, p, "L1 file|*.L1", fb);
-         if (level) LoadL1File(*level, s.mesh, s.view, *s.viewer, fb);
+         LoadL1File(LevelFile(s, p, "L1 file|*.L1", fb), s.mesh, s.view, *s.viewer, fb);
        }},
       {"open-l0", "BTN_open_L0Click", "Open .L0", kLevelTab, "", {LevelFileParam("L0")},
        [](Session& s, const Params& p, Feedback& fb) {
-         const auto level = LevelFile(s, p, "L0 file|*.L0", fb);
-         if (level)
-           LoadL0File(*level, s.mesh, s.view, SessionPalette(s), s.paths.native(s.paths.ExeDir + kLevelImageName), fb);
+         LoadL0File(LevelFile(s, p, "L0 file|*.L0", fb), s.mesh, s.view, SessionPalette(s),
+                    s.paths.native(s.paths.ExeDir + kLevelImageName), fb);
        }},
   };
   for (auto& op : EditingOperations()) ops.push_back(std::move(op));
   DescribeFiles(ops, {
+      {"move-area", "reads and writes no file: works on the mesh in memory"},
+      {"move-japan", "reads and writes no file: works on the mesh in memory"},
+      {"remove-lines", "reads and writes no file: works on the mesh in memory"},
+      {"remove-rows", "reads and writes no file: works on the mesh in memory"},
+      {"scale-lines", "reads and writes no file: works on the mesh in memory"},
+      {"scale-lines-from-xy", "reads and writes no file: works on the mesh in memory"},
+      {"scale-rows", "reads and writes no file: works on the mesh in memory"},
       {"save-image", "writes ExeDir + \"xSrtmAreaImage.raw\" (3 bytes a post, no header, the last grid row first)"},
       {"load-grid", "writes the grid in use as a text table, one line per grid row, cells apart by tabs"},
       {"render-view", "writes the 945 x 1105 frame of the viewer as a PNG picture"},

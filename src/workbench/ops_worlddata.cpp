@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "installer/external_tools.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/files.h"
 #include "srtm/srtm3_file.h"
 #include "workbench/operation_table.h"
@@ -22,6 +22,7 @@
 #include "worlddata/void_fill.h"
 #include "worlddata/world_batch.h"
 #include "worlddata/world_batch_jobs.h"
+#include "workbench/file_param.h"
 
 namespace tessaret {
 
@@ -166,7 +167,8 @@ std::vector<Operation> SeaFixOperations() {
       {"load-gshhs", "LoadGshhsShorelines", "Load GSHHS shorelines", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
         {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing of the polygons (none when empty)"}},
-       LoadShorelines},
+       LoadShorelines,
+       "reads --file; writes --picture when given"},
       {"srtm3-sea-fix", "Button13Click", "SRTM-3", kWorldSrtmTab, kSeaFixGroup,
        {{"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles to repair"},
         {"filled-dir", ParamKind::Path, "H:\\wip\\SrtmDev\\SRTM\\data filled\\", "", "folder of the void-filled tiles"},
@@ -177,16 +179,21 @@ std::vector<Operation> SeaFixOperations() {
         {"lake-dump", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakes.b", "", "the lake dump file", {},
          "write-lake-polys"},
         ThreadsParam("0")},
-       SeaFixBatch},
+       SeaFixBatch,
+       "reads the tiles in --input-dir, --shorelines and --lake-ini; writes the void-filled tiles to "
+       "--filled-dir and the repaired ones to --fixed-dir, moves each source to --input-dir + \"done\\\", "
+       "writes the log to ExeDir + \"SrtmFixLog.txt\" and, with --write-lake-polys, --lake-dump"},
       {"srtm3-coast-polys", "btnSrtm3", "SRTM-3 (coast polygons)", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the coast polygon file"},
         {"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles"},
         {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing (none when empty)"}},
-       CoastPolys},
+       CoastPolys,
+       "reads --file and the tiles in --input-dir; writes --picture when given"},
       {"fill-voids", "FillVoids", "Fill voids", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "", "", "the SRTM-3 tile to fill; the current mesh when empty"},
         {"output", ParamKind::Path, "", "", "where the filled tile goes; the tile itself when empty"}},
-       FillVoidsOp},
+       FillVoidsOp,
+       "reads --file (or the mesh in memory); writes --output (or the tile itself)"},
   };
 }
 
@@ -201,41 +208,37 @@ std::vector<Operation> WorldBatchOperations() {
       {"lake-elevations", "LakeElevations", "Lake elevations of a tile", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"input", ParamKind::Path, "", "", "the SRTM-3 tile"},
                       {"output", ParamKind::Path, "", "", "the tile's lake elevation file (name.lakes)"}}),
-       LakeElevations},
+       LakeElevations,
+       "reads --input and the shorelines; writes --output"},
       {"merge-lake-elevations", "MergeLakeElevations", "Merge lake elevations", kWorldSrtmTab, kWorldBatchGroup,
        {{"from", ParamKind::Path, "", "", "folder of the tiles' .lakes files"},
         {"ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
          "the lake elevation file to add them to"},
         {"update", ParamKind::Flag, "false", "",
          "lakes the files name take their minimum anew (else lakes already in the ini keep their entry)"}},
-       MergeLakes},
+       MergeLakes,
+       "reads the .lakes files in --from; writes --ini"},
       {"fix-srtm-tile", "FixSrtmTile", "Repair one tile", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"lakes", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
                        "the merged lake elevation file (read only)"},
                       {"input", ParamKind::Path, "", "", "the SRTM-3 tile to repair"},
                       {"output", ParamKind::Path, "", "", "the repaired tile"},
                       ThreadsParam("1")}),
-       FixTile},
+       FixTile,
+       "reads --input, --lakes and the shorelines; writes --output"},
       {"world-batch-worker", "WorldBatchWorker", "World batch worker", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"pass", ParamKind::Text, "lakes", "", "lakes (first pass) or fix (repair)"},
                       {"list", ParamKind::Path, "", "", "file of the tiles, one path a line; empty: standard input"},
                       {"work", ParamKind::Path, "", "", "the work folder: lakes/, lakeelevations.ini, fixed/"},
                       ThreadsParam("1")}),
-       BatchWorker},
+       BatchWorker,
+       "reads the tiles named in --list (or on standard input) and --polygons; in the lakes pass writes each "
+       "tile's lake elevations to --work + \"lakes/\", in the fix pass reads --work + \"lakeelevations.ini\" "
+       "and writes the repaired tiles to --work + \"fixed/\""},
   };
 }
 
 constexpr const char* kCoarseTab = "World GLOBE/SRTM30 Editor";
-
-// A file given as a parameter, or chosen in the open dialog it stands for.
-std::filesystem::path ChosenFile(const Session& s, const Params& p, const std::string& name, FileDialog dialog,
-                                 Feedback& fb) {
-  if (!p.text(name).empty()) return s.paths.native(p.text(name));
-  dialog.setting = name;
-  const auto chosen = fb.chooseFile(dialog);
-  if (!chosen) throw SilentAbort();
-  return s.paths.native(*chosen);
-}
 
 void ReadAndShow(Session& s, CoarseGrid grid, const std::filesystem::path& path, TSrtm3File& record, Feedback& fb) {
   RequireMeshIdle(s);
@@ -273,7 +276,7 @@ void GlobeStart(Session& s, const Params& p, Feedback& fb) {
 }
 
 void ViewTile(Session& s, const Params& p, Feedback& fb, CoarseGrid grid, const char* caption) {
-  const auto path = ChosenFile(s, p, "file", {caption, "", "h:\\wip\\SrtmDev"}, fb);
+  const auto path = FileParamOrDialogPath(s.paths, p, "file", {caption, "", "h:\\wip\\SrtmDev"}, fb);
   TSrtm3File tile;
   ReadAndShow(s, grid, path, tile, fb);
 }
@@ -308,38 +311,44 @@ std::vector<Operation> CoarseOperations() {
        {{"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE", "edGlobeDir", "folder of the GLOBE grids"},
         {"lon", ParamKind::Integer, "-180", "edLon", "west edge of the grids", kLongitudes},
         {"lat", ParamKind::Integer, "90", "edLat", "north edge of the grids", kLatitudes}},
-       GlobeStart},
+       GlobeStart,
+       "reads the GLOBE grids in --globe-dir; writes nothing (each grid is shown)"},
       {"globe-view-tile", "btnViewTileClick", "View Tile", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the GLOBE tile (asked for when not given)"}},
-       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallGlobe, "View Tile"); }},
+       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallGlobe, "View Tile"); },
+       "reads --file; writes nothing (the tile is shown)"},
       {"srtm30-tiles", "Button12Click", "Start", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus", "LabeledEdit2", "folder of the SRTM30 grids"},
         {"lon", ParamKind::Integer, "-180", "LabeledEdit3", "west edge of the grid", kLongitudes},
         {"lat", ParamKind::Integer, "-60", "LabeledEdit4", "north edge of the grid", kLatitudes},
         {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\Srtm-30 plus\\small\\", "", "folder of the .s30 tiles"}},
-       Srtm30Start},
+       Srtm30Start,
+       "reads the first SRTM30 grid (.hgt) in --srtm30-dir; writes its 1-degree .s30 tiles to --output"},
       {"srtm30-view-tile", "Button15Click", "View Tile", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the .s30 tile (asked for when not given)"}},
-       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallSrtm30, "View Tile"); }},
+       [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallSrtm30, "View Tile"); },
+       "reads --file; writes nothing (the tile is shown)"},
       {"srtm30-gshhs-fix", "Button16Click", "Gshhs Fix", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"lake-ini", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
         {"shorelines", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
         {"tiles-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles\\", "", "the tiles to repair"},
         {"fixed-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "", "the repaired tiles"},
         {"test-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\test\\", "", "where the sources go"}},
-       Srtm30Fix},
+       Srtm30Fix,
+       "reads --lake-ini, --shorelines and the tiles in --tiles-dir; writes the repaired tiles to --fixed-dir "
+       "and moves each source to --test-dir"},
       {"srtm3-globe-patch", "btnSrtmPathSelectClick", "Select", kWorldSrtmTab, "Patch SRTM files with GLOBE data",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the SRTM-3 tile to patch (asked for when not given)"},
         {"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE\\tiles\\", "", "folder of the GLOBE tiles"},
         {"merged-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\srtm\\data merged\\", "", "folder of the patched tiles"}},
        [](Session& s, const Params& p, Feedback& fb) {
-         const auto path = ChosenFile(
-             s, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
+         const auto path = FileParamOrDialogPath(s.paths, p, "file", {"Select an SRTM3 file to patch...", "", "h:\\wip\\SrtmDev\\srtm\\data extracted\\"}, fb);
          RequireMeshIdle(s);
          if (!PatchSrtm3WithGlobe(path.string(), p.text("globe-dir"), p.text("merged-dir"), s.paths, s.mesh, s.view, fb))
            s.terminateRequested = true;
          s.viewer->render(s.mesh);
-       }},
+       },
+       "reads --file and the GLOBE tiles in --globe-dir; writes the patched tile to --merged-dir"},
       {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
        {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
         {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
@@ -349,7 +358,9 @@ std::vector<Operation> CoarseOperations() {
          if (PatchSrtm3WithSrtm30(p.text("folder"), p.text("srtm30-dir"), s.paths, s.mesh, s.view, fb).misnamed)
            s.terminateRequested = true;
          s.viewer->render(s.mesh);
-       }},
+       },
+       "reads the tiles in --folder and the .s30 tiles in --srtm30-dir; writes the patched tiles to --folder "
+       "+ \"fixed\\\" and moves each source to --folder + \"done\\\""},
   };
 }
 
@@ -367,7 +378,8 @@ std::vector<Operation> LandUseOperations() {
          fb.log("land-use image read: " + std::to_string(s.view.byteGrid.width()) + " x " +
                 std::to_string(s.view.byteGrid.height()));
          s.viewer->render(s.mesh);
-       }},
+       },
+       "reads --image; writes nothing (the image is kept for the session)"},
       {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
         {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\USGS\\global_forest_density\\fdd\\", "",
@@ -376,29 +388,32 @@ std::vector<Operation> LandUseOperations() {
          const auto folder = s.paths.native(p.text("output"));
          if (!DirectoryExists(folder)) throw UsageError("the output folder " + folder.string() + " does not exist");
          CutLandUseImageTiles(s.paths.native(p.text("image")), folder, fb);
-       }},
+       },
+       "reads --image; writes the .fdd tiles to --output"},
       {"land-cover-view", "Button18", "View Tile", kLandUseTab, kLandCoverGroup,
        {{"file", ParamKind::Path, "", "OpenDialog1", "the .fdd tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
-         const auto path = ChosenFile(s, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
+         const auto path = FileParamOrDialogPath(s.paths, p, "file", {"View Tile", "", "h:\\wip\\SrtmDev\\USGS"}, fb);
          TLandCoverFile tile;
          if (!ReadLandCoverTile(path, tile, fb)) s.terminateRequested = true;
          s.view.byteGrid = ShowLandCoverTile(tile, s.mesh);
          s.viewer->render(s.mesh);
-       }},
+       },
+       "reads --file; writes nothing (the tile is shown)"},
       {"two-byte-to-one", "Button23", "2byte > 1byte", kLandUseTab, kLandCoverGroup,
        {{"input", ParamKind::Path, "", "OpenDialog1", "the two-byte raster (asked for when not given)"},
         {"output", ParamKind::Path, "", "OpenDialog1", "the one-byte raster to write (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          fb.log("86400");
          fb.log("43200");
-         const auto in = ChosenFile(s, p, "input", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         const auto in = FileParamOrDialogPath(s.paths, p, "input", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
          fb.log(in.string());
-         const auto out = ChosenFile(s, p, "output", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
+         const auto out = FileParamOrDialogPath(s.paths, p, "output", {"2byte > 1byte", "", "h:\\wip\\SrtmDev"}, fb);
          fb.log(out.string());
          ConvertTwoByteRaster(in, out, fb);
-       }},
+       },
+       "reads --input; writes --output"},
   };
 }
 

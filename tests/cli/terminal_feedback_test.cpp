@@ -109,8 +109,10 @@ TEST(TerminalFeedback, LineModeShowsEachCaptionOnceWithOneProgressLine) {
   TerminalOptions verbose;
   verbose.verbose = true;
   const std::string withDetail = LinesOf(verbose, calls);
-  EXPECT_NE(withDetail.find("Fix Normals\nsegment 0,0\n0...10...20...30\nsegment 1,0\n...40...50...60\n"
-                            "segment 2,0\n...70...80...90...100 - done.\nLoading SRTM terrain...\n"),
+  // Per-item texts that come while the progress line is open follow it, so
+  // that the line stays whole.
+  EXPECT_NE(withDetail.find("Fix Normals\nsegment 0,0\n0...10...20...30...40...50...60...70...80...90...100 - done.\n"
+                            "segment 1,0\nsegment 2,0\nLoading SRTM terrain...\n"),
             std::string::npos)
       << withDetail;
 }
@@ -138,10 +140,10 @@ TEST(TerminalFeedback, TheEndOfACompletedRunShowsTheWorkDone) {
   };
   const std::string done = lastDrawing(true), stopped = lastDrawing(false);
   EXPECT_EQ(done.rfind("Writing L5 elevations and normals...\n[", 0), 0u) << done;
-  EXPECT_NE(done.find("] 100%\n["), std::string::npos) << done;
-  EXPECT_TRUE(done.ends_with("] 100%\n")) << done;
-  EXPECT_NE(stopped.find("] 40%\n["), std::string::npos) << stopped;
-  EXPECT_TRUE(stopped.ends_with("] 10%\n")) << stopped;
+  EXPECT_NE(done.find("] 100%  stage\n["), std::string::npos) << done;
+  EXPECT_TRUE(done.ends_with("] 100%  all\n")) << done;
+  EXPECT_NE(stopped.find("] 40%  stage\n["), std::string::npos) << stopped;
+  EXPECT_TRUE(stopped.ends_with("] 10%  all\n")) << stopped;
 }
 
 TEST(TerminalFeedback, LogLinesGoToTheirOwnStream) {
@@ -160,6 +162,82 @@ TEST(TerminalFeedback, LogLinesGoToTheirOwnStream) {
   EXPECT_EQ(Captured(f), "Estimate size\n0...10...20...30...40...50...60...70...80...90...100 - done.\n");
   std::fclose(f);
   std::fclose(logFile);
+}
+
+// Log lines and progress in one file (2>&1 | cat): the progress line stays
+// whole and the log lines that came meanwhile follow it, in their order.
+TEST(TerminalFeedback, LogLinesInTheSameFileWaitForTheProgressLine) {
+  std::FILE* f = std::tmpfile();
+  {
+    TerminalOptions o;
+    o.logTo = f;
+    TerminalFeedback fb(o, f);
+    fb.log("SRTMPath: /opt/tessaret/");
+    fb.status("Project (low mem)");
+    fb.log("Processing file: N37E126.hgt");
+    RunStage(fb, 10, 9);
+    fb.log("Processing file: N36E126.hgt");
+    fb.log("N36E126.hgt does not exist! Filling with 0.");
+    RunStage(fb, 10, 10);
+    fb.log("projection done");
+  }
+  EXPECT_EQ(Captured(f),
+            "SRTMPath: /opt/tessaret/\n"
+            "Project (low mem)\n"
+            "Processing file: N37E126.hgt\n"
+            "0...10...20...30...40...50...60...70...80...90...100 - done.\n"
+            "Processing file: N36E126.hgt\n"
+            "N36E126.hgt does not exist! Filling with 0.\n"
+            "projection done\n");
+  std::fclose(f);
+}
+
+// On the terminal: nothing is drawn before the first caption, log lines
+// stand above the bars, the per-item texts show only with --verbose, and
+// the bars say what they measure.
+TEST(TerminalFeedback, TerminalDrawingKeepsLogLinesAboveTheBars) {
+  const auto calls = [](TerminalFeedback& fb) {
+    fb.log("SRTMPath: /opt/tessaret/");
+    fb.status("Fix Normals");
+    fb.detail("segment 7,0");
+    RunStage(fb, 10, 5);
+    fb.log("highest: 10187 lowest: 0");
+    fb.finish(true);
+  };
+  // Log lines and bars on one terminal: the same stream here.
+  const auto drawn = [&](bool verbose) {
+    std::FILE* f = std::tmpfile();
+    TerminalOptions o;
+    o.bars = true;
+    o.verbose = verbose;
+    o.logTo = f;
+    {
+      TerminalFeedback fb(o, f);
+      calls(fb);
+    }
+    const std::string out = Captured(f);
+    std::fclose(f);
+    return out;
+  };
+  const std::string out = drawn(false);
+  EXPECT_EQ(out.rfind("SRTMPath: /opt/tessaret/\nFix Normals\n[", 0), 0u) << out;
+  EXPECT_EQ(out.find("segment"), std::string::npos) << out;
+  const std::string last = out.substr(out.rfind("\033[K") + 3);
+  EXPECT_NE(out.find("\033[Khighest: 10187 lowest: 0\nFix Normals\n["), std::string::npos) << out;
+  EXPECT_TRUE(last.ends_with("] 100%  all\n")) << last;
+  const std::string verbose = drawn(true);
+  EXPECT_NE(verbose.find("Fix Normals: segment 7,0\n["), std::string::npos) << verbose;
+}
+
+TEST(TerminalFeedback, TimeLeftOnceAStageHasARate) {
+  const struct {
+    double elapsed, done;
+    const char* text;
+  } cases[] = {
+      {2.9, 0.5, ""}, {10, 0.005, ""}, {10, 1.0, ""}, {10, 0.5, "about 0:10 left"},
+      {30, 0.25, "about 1:30 left"}, {3, 0.02, "about 2:27 left"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeLeftText(c.elapsed, c.done), c.text) << c.elapsed << " " << c.done;
 }
 
 TEST(TerminalFeedback, UnansweredQuestionWithoutTerminalIsNo) {

@@ -2,6 +2,8 @@
 // anywhere on the line, the settings file, exit statuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fixtures/run_program.h"
 #include "fixtures/temp_dir.h"
 
@@ -31,6 +33,48 @@ TEST(WorkbenchProcess, TheLogGoesToStandardOutputUnlessQuiet) {
   EXPECT_EQ(quiet.exitStatus, 0) << quiet.err;
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(quiet.err, "");
+  // --progress: the captions and progress, without the log lines.
+  const auto progress = RunProgram({Workbench(), "estimate-size", exeDir, "--progress"}, env);
+  EXPECT_EQ(progress.exitStatus, 0) << progress.err;
+  EXPECT_EQ(progress.out, "");
+  EXPECT_EQ(progress.err, "Estimate size\n");
+}
+
+// Piped together (2>&1 | cat), the progress line of a stage stays whole
+// and the log lines that came meanwhile follow it.
+TEST(WorkbenchProcess, OutputThroughOnePipeKeepsEachProgressLineWhole) {
+  const char* data = std::getenv("TESSARET_REAL_DATA");
+  const std::filesystem::path tile = std::filesystem::path(data ? data : "/work/shared/data") / "N37E126.hgt";
+  if (!std::filesystem::exists(tile)) GTEST_SKIP() << tile << " is not there";
+  TempDir dir;
+  const auto tiles = dir / "WIP/SrtmDev/SRTM/data fixed";
+  std::filesystem::create_directories(tiles);
+  std::filesystem::copy_file(tile, tiles / "N37E126.hgt");
+  const std::string script = (dir / "both.sh").string();
+  testing::WriteText(script, "#!/bin/sh\n\"$@\" 2>&1 | cat\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const auto r = RunProgram({script, Workbench(), "--exe-dir=" + dir.path().string(), "--drive=e:=" + dir.path().string(),
+                             "project-low-mem", "--center-lon=127", "--center-lat=37", "--left=126", "--right=126",
+                             "--upper=37", "--lower=36"},
+                            {"XDG_CONFIG_HOME=" + dir.path().string()});
+  EXPECT_EQ(r.exitStatus, 0) << r.out;
+  EXPECT_NE(r.out.find("\nProcessing file: N37E126.hgt\n0...10...20...30...40...50...60...70...80...90...100 - done.\n"
+                       "Processing file: N36E126.hgt\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// `list`: the commands by tab, with the handler names only for --verbose.
+TEST(WorkbenchProcess, ListGroupsTheCommandsByTab) {
+  TempDir dir;
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.path().string()};
+  const auto plain = RunProgram({Workbench(), "list"}, env);
+  EXPECT_EQ(plain.exitStatus, 0);
+  EXPECT_NE(plain.out.find("\nLx Visualization\n  "), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("  fix-normals "), std::string::npos);
+  EXPECT_EQ(plain.out.find("BTN_"), std::string::npos) << plain.out;
+  const auto verbose = RunProgram({Workbench(), "list", "--verbose"}, env);
+  EXPECT_NE(verbose.out.find("  [BTN_fixnormalsClick]\n"), std::string::npos) << verbose.out;
 }
 
 TEST(WorkbenchProcess, RefusedCallsExitTwoBeforeAnythingRuns) {

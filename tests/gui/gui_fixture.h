@@ -11,7 +11,7 @@
 
 #include "demo/demo_installation.h"
 #include "fixtures/temp_dir.h"
-#include "installer/session.h"
+#include "state/session.h"
 
 namespace tessaret::testing {
 

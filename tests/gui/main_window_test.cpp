@@ -122,6 +122,8 @@ TEST_F(InstallerWindow, MissingTheaterFileShowsItsMessagesAndTheWindowStays) {
   EXPECT_EQ(closer.texts()[0], "Error! File missing: " + (demo.demo.terrainDir / "THEATER.O3").string());
   EXPECT_EQ(closer.texts()[1].rfind("ERROR: Theater files could not be opened. Handles might still be open!", 0), 0u)
       << closer.texts()[1];
+  // The status line tells what stopped the run, not the stage it was in.
+  EXPECT_EQ(TextOf(window, "Status").rfind("ERROR: Theater files could not be opened.", 0), 0u) << TextOf(window, "Status");
   window.close();
   EXPECT_FALSE(window.isVisible()) << "the run has ended: the window may be closed";
 }

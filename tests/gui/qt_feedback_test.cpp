@@ -1,6 +1,7 @@
 #include "gui/qt_feedback.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,36 @@ TEST(QtFeedback, SettingsAnswerQuestionsAndDialogsWithoutABox) {
   EXPECT_EQ(fb.confirm("Install?", QuestionKind::YesNo), Answer::No);
   ASSERT_EQ(no.texts().size(), 1u);
   EXPECT_EQ(no.texts()[0], "Install?");
+}
+
+// A script answers for the user: a message waits for no click and shows in
+// the memo and the status line.
+TEST(QtFeedback, WithAnAnswerMessagesShowWithoutABox) {
+  testing::App();
+  QLabel status;
+  QPlainTextEdit memo;
+  QtFeedback fb({nullptr, &status, nullptr, nullptr, &memo});
+  fb.setAnswer(true);
+  testing::ModalCloser closer;
+  fb.message("Error! File missing: /games/THEATER.O3", "Kelm - Tessaret");
+  EXPECT_TRUE(closer.texts().empty());
+  EXPECT_EQ(status.text().toStdString(), "Error! File missing: /games/THEATER.O3");
+  EXPECT_EQ(memo.toPlainText().toStdString(), "Error! File missing: /games/THEATER.O3");
+  EXPECT_EQ(fb.messages().size(), 1u);
+}
+
+TEST(QtFeedback, ErrorsGetTheErrorIcon) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Error! File missing: /games/THEATER.O3", true},
+      {"ERROR: Theater files could not be opened. Handles might still be open!", true},
+      {"Invalid Falcon dir! /games: no such folder", true},
+      {"Couldn't find path to Falcon 4.0. Please reinstall it.", true},
+      {"Requested steps that failed: SeasonSwitcher2.exe ended with status 1.", true},
+      {"Kel Terrain has been unapplied.", false},
+      {"SRTM Terrain has been installed.", false},
+      {"2 of 4 tiles were missing and filled with 0.", false},
+  };
+  for (auto [text, error] : cases) EXPECT_EQ(IsErrorMessage(text), error) << text;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,45 @@ TEST_F(WorkbenchWindow, TabsComeFromTheOperationTable) {
   EXPECT_EQ(window->tabs()->value("ED_mag"), "4");
 }
 
+// Every field of every tab lies within its tab's width: long rows wrap.
+TEST_F(WorkbenchWindow, RowsOfFieldsStayWithinTheTab) {
+  QTabWidget* tabs = window->tabs()->widget();
+  for (int t = 0; t < tabs->count(); ++t) {
+    tabs->setCurrentIndex(t);
+    QCoreApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(t));
+    ASSERT_NE(scroll, nullptr);
+    const int visible = scroll->viewport()->width();
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), visible) << tabs->tabText(t).toStdString();
+    for (QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
+      if (!field->isVisible() || !(qobject_cast<QLineEdit*>(field) || qobject_cast<QCheckBox*>(field))) continue;
+      const int right = field->mapTo(scroll->viewport(), QPoint(field->width(), 0)).x();
+      EXPECT_LE(right, visible) << tabs->tabText(t).toStdString() << ": " << field->toolTip().toStdString();
+    }
+  }
+}
+
+// A view scrolled off the grid says where it stands.
+TEST_F(WorkbenchWindow, AViewOffTheGridShowsItsPosition) {
+  ViewState view;
+  view.initialized = true;
+  view.magnification = 4;
+  MeshState mesh;
+  mesh.GridWidth = mesh.GridHeight = 2048;
+  const struct {
+    int x, y;
+    bool off;
+  } cases[] = {{0, 0, false}, {-511, 0, false}, {-512, 0, true}, {945, 0, true}, {944, 0, false}, {0, -600, true}};
+  for (const auto& c : cases) {
+    view.offsetX = c.x;
+    view.offsetY = c.y;
+    EXPECT_EQ(!OffGridText(view, mesh, kViewWidth, kViewHeight).empty(), c.off) << c.x << ", " << c.y;
+  }
+  view.offsetX = -1000;
+  EXPECT_EQ(OffGridText(view, mesh, kViewWidth, kViewHeight),
+            "View at -1000, -600: off the grid of 2048 x 2048 posts; scroll back with the Navigation panels");
+}
+
 TEST_F(WorkbenchWindow, ButtonRunsItsOperationWithTheBoxesAndRedraws) {
   loadMesh(512);
   const QImage before = window->viewer()->frame();
@@ -113,6 +153,7 @@ TEST_F(WorkbenchWindow, ViewerDrawsTheMeshAndScrollsWhileAPanelIsHeld) {
   window->viewer()->held().right = false;
   EXPECT_EQ(s->view.offsetX, -1000) << "LED_step 1000";
   EXPECT_EQ(window->viewer()->frame().pixel(0, 100), qRgb(0, 0, 0)) << "post 4000 is past the mesh";
+  testing::SaveScreenshot(window->viewer()->grab().toImage(), "viewer-off-grid.png");
   EXPECT_EQ(window->windowTitle().toStdString(), std::to_string(window->viewer()->framesPerSecond()));
 
   // A step that is no number stops the scrolling with the conversion error.

@@ -133,9 +133,9 @@ TEST_F(DemoApply, OutcomesOfTheEarlyReturnAndOfAFailure) {
   RecordingFeedback fb;
   EXPECT_EQ(Apply({}, fb), ApplyOutcome::EarlyReturn);
   EXPECT_EQ(fb.messages().back(),
-            "ERROR: Theater files could not be opened. Handles might still be open!\n"
-            "C:\\Falcon4\\balkans\\terrdata\\terrain\\THEATER.O3 cannot be opened for reading and writing: No such file "
-            "or directory.\nNothing has been changed.");
+            "ERROR: Theater files could not be opened. Handles might still be open!\n" +
+                (demo.terrainDir / "THEATER.O3").string() +
+                " cannot be opened for reading and writing: No such file or directory.\nNothing has been changed.");
   EXPECT_FALSE(fs::exists(demo.terrainDir / kInstalledMarker)) << "no backup was made, so no marker either";
   fs::rename(dir / "O3", demo.terrainDir / "THEATER.O3");
 

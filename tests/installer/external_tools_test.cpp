@@ -10,7 +10,7 @@
 
 #include "installer/installation.h"
 #include "installer/scrambler.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"

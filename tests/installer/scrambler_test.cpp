@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"

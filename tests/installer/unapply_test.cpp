@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"

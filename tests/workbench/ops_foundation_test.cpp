@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/recording_feedback.h"
 
 namespace tessaret {

@@ -3,7 +3,7 @@
 
 #include "workbench/operation_table.h"
 #include "workbench/run_operation.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
+
 #include "workbench/operation_table.h"
 #include "workbench/run_operation.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/file_io.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
@@ -95,7 +97,7 @@ TEST_F(MeshOpsTest, ProjectedMeshGoesToTheInstallerWithItsOverlay) {
 TEST_F(MeshOpsTest, TextureCheckAsksThreeFilesAndStopsQuietlyOnCancel) {
   fb.chooseWith(std::string("THEATER.L2"));
   fb.chooseWith(std::nullopt);
-  run("check-l2-textures");
+  EXPECT_THROW(run("check-l2-textures"), SilentAbort);
   std::vector<std::string> asked;
   for (const auto& e : fb.events())
     if (e.kind == RecordingFeedback::Event::ChooseFile) asked.push_back(e.text);

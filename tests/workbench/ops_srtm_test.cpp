@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "workbench/operation_table.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "core/errors.h"
 #include "core/recording_feedback.h"
 #include "srtm/hgt_fixture.h"

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/png_file.h"
 #include "viewer/navigation.h"
 #include "workbench/operation_table.h"
@@ -88,9 +88,9 @@ TEST_F(ViewerOpsTest, SaveImageWritesTheAreaPicture) {
   EXPECT_THROW(run("save-image"), UsageError);
 }
 
-TEST_F(ViewerOpsTest, LevelViewerCancelledDialogDoesNothing) {
+TEST_F(ViewerOpsTest, LevelViewerCancelledDialogEndsTheOperationAndChangesNothing) {
   fb.chooseWith(std::nullopt);
-  run("open-l1");
+  EXPECT_THROW(run("open-l1"), SilentAbort);
   EXPECT_EQ(session.mesh.GridWidth, 100);
   ASSERT_FALSE(fb.events().empty());
   EXPECT_EQ(fb.events().back().kind, RecordingFeedback::Event::ChooseFile);

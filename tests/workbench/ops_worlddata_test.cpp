@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/recording_feedback.h"
 #include "fixtures/temp_dir.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "platform/png_file.h"
 #include "srtm/hgt_fixture.h"
 #include "workbench/run_operation.h"

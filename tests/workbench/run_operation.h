@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/feedback.h"
-#include "installer/session.h"
+#include "state/session.h"
 #include "workbench/operation_table.h"
 
 namespace tessaret::testing {

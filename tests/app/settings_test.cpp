@@ -1,4 +1,4 @@
-#include "cli/command_line.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using testing::TempDir;
 
 // The workbench gives a parameter of the command's own name to the command,
 // so a setting of the same name could not be given after that command.
-TEST(CommandLine, NoOperationParameterHasTheNameOfASetting) {
+TEST(Settings, NoOperationParameterHasTheNameOfASetting) {
   for (const auto& op : AllOperations())
     for (const auto& p : op.params)
       EXPECT_FALSE(IsFrontEndSettingName(p.name)) << op.command << " --" << p.name << " is also a setting";
@@ -25,7 +25,7 @@ TEST(CommandLine, NoOperationParameterHasTheNameOfASetting) {
   EXPECT_EQ(SettingName("-texfix"), "");
 }
 
-TEST(CommandLine, SettingsWithoutTheirValueSaySo) {
+TEST(Settings, SettingsWithoutTheirValueSaySo) {
   const struct {
     const char* arg;
     const char* error;
@@ -39,10 +39,9 @@ TEST(CommandLine, SettingsWithoutTheirValueSaySo) {
   };
   for (const auto& c : cases) {
     Session session;
-    TerminalOptions terminal;
-    std::vector<std::pair<std::string, std::string>> dialogs;
+    FrontEndSettings settings;
     try {
-      ParseFrontEndSetting(c.arg, session, terminal, dialogs);
+      ParseFrontEndSetting(c.arg, session, settings);
       ADD_FAILURE() << c.arg;
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()), c.error);
@@ -50,7 +49,7 @@ TEST(CommandLine, SettingsWithoutTheirValueSaySo) {
   }
 }
 
-TEST(CommandLine, ALogThatCouldNotBeWrittenIsRefusedBeforeTheRun) {
+TEST(Settings, ALogThatCouldNotBeWrittenIsRefusedBeforeTheRun) {
   TempDir dir;
   std::filesystem::create_directories(dir / "folder");
   EXPECT_NO_THROW(RequireWritableLog((dir / "log.txt").string()));

@@ -1,4 +1,4 @@
-#include "cli/command_line.h"
+#include "app/settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ constexpr ValueSetting kValueSettings[] = {
     {"exe-dir", "DIR"}, {"wine-prefix", "DIR"},   {"registry", "FILE"},  {"drive", "X:=DIR"},
     {"log", "FILE"},    {"hitiles-dir", "DIR"}, {"answer", "yes|no"}, {"script", "FILE"},
 };
-constexpr const char* kFlagSettings[] = {"quiet", "verbose", "timings", "no-wait"};
+constexpr const char* kFlagSettings[] = {"quiet", "progress", "verbose", "timings", "no-wait"};
 
 // "--log" or "--log=" for a setting that needs its value.
 void RequireValue(const std::string& arg) {
@@ -55,23 +55,23 @@ bool IsFrontEndSettingName(const std::string& name) {
   return false;
 }
 
-bool ParseFrontEndSetting(const std::string& arg, Session& session, TerminalOptions& terminal,
-                          std::vector<std::pair<std::string, std::string>>& dialogs) {
+bool ParseFrontEndSetting(const std::string& arg, Session& session, FrontEndSettings& settings) {
   RequireValue(arg);
-  if (arg == "--quiet") return terminal.quiet = true, true;
-  if (arg == "--verbose") return terminal.verbose = true, true;
-  if (arg == "--timings") return terminal.timings = true, true;
+  if (arg == "--quiet") return settings.quiet = true, true;
+  if (arg == "--progress") return settings.progress = true, true;
+  if (arg == "--verbose") return settings.verbose = true, true;
+  if (arg == "--timings") return settings.timings = true, true;
   if (arg.rfind("--answer=", 0) == 0) {
     const std::string v = arg.substr(9);
-    if (v == "yes") terminal.answer = true;
-    else if (v == "no") terminal.answer = false;
+    if (v == "yes") settings.answer = true;
+    else if (v == "no") settings.answer = false;
     else throw UsageError("--answer takes yes or no, not '" + v + "'");
     return true;
   }
   for (const char* name : kDialogSettings) {
     const std::string prefix = std::string("--") + name + "=";
     if (arg.rfind(prefix, 0) == 0) {
-      dialogs.emplace_back(name, arg.substr(prefix.size()));
+      settings.dialogs.emplace_back(name, arg.substr(prefix.size()));
       return true;
     }
   }
@@ -98,16 +98,31 @@ std::string ExitStatusHelp() {
   return text;
 }
 
-void ApplySettingsFile(const SettingsFile& file, Session& session, TerminalOptions& terminal,
-                       std::vector<std::pair<std::string, std::string>>& dialogs) {
+void ApplySettingsFile(const SettingsFile& file, Session& session, FrontEndSettings& settings) {
   for (const SettingsFile::Entry& e : file.entries) {
     try {
-      if (!ParseFrontEndSetting(e.argument, session, terminal, dialogs))
+      if (!ParseFrontEndSetting(e.argument, session, settings))
         throw UsageError("not a setting: " + e.argument);
     } catch (const UsageError& err) {
       throw UsageError(file.path.string() + ", line " + std::to_string(e.line) + ": " + err.what());
     }
   }
+}
+
+std::string DescribeSettingsFile(const fs::path& path) {
+  if (path.empty()) return "Settings file: none (neither XDG_CONFIG_HOME nor HOME is set)";
+  std::error_code ec;
+  if (!fs::exists(fs::status(path, ec))) return "Settings file: " + path.string() + " (not found)";
+  try {
+    Session scratch;
+    FrontEndSettings settings;
+    ApplySettingsFile(ReadSettingsFile(path), scratch, settings);
+  } catch (const UsageError& e) {
+    return "Settings file: " + path.string() + " (found, but refused: " + e.what() + ")";
+  } catch (const std::exception& e) {
+    return "Settings file: " + path.string() + " (found, but refused: " + ErrorReport(e) + ")";
+  }
+  return "Settings file: " + path.string() + " (found)";
 }
 
 void RequireWritableLog(const std::string& path) {

@@ -6,8 +6,8 @@
 //   [settings]
 //   wine-prefix=/home/me/.wine
 //
-// Lines starting with ';' or '#' are comments. The command line overrides
-// what the file says.
+// Lines starting with ';' or '#' are comments; "~/" at the start of a value
+// is the home folder. The command line overrides what the file says.
 #pragma once
 
 #include <filesystem>
@@ -36,8 +36,5 @@ std::filesystem::path SettingsFilePath();
 // read; UsageError naming the file and line for a line that is not a section
 // header, comment or known key=value.
 SettingsFile ReadSettingsFile(const std::filesystem::path& path);
-
-// The line for --help: the file's path and whether it was found.
-std::string DescribeSettingsFile(const std::filesystem::path& path);
 
 }  // namespace tessaret

@@ -1,4 +1,4 @@
-#include "cli/settings_file.h"
+#include "app/settings_file.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -28,6 +28,15 @@ std::string Trim(const std::string& s) {
 std::string Unquote(const std::string& v) {
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
   return v;
+}
+
+// "~" and "~/…" stand for the home folder, as in a shell; without HOME they
+// stay as written (and are then refused as folders that do not exist).
+std::string ExpandHome(const std::string& v) {
+  if (v != "~" && v.rfind("~/", 0) != 0) return v;
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return v;
+  return std::string(home) + v.substr(1);
 }
 
 std::string SettingsArgument(const std::string& key, const std::string& value) {
@@ -88,20 +97,14 @@ SettingsFile ReadSettingsFile(const fs::path& path) {
       const auto eq = line.find('=');
       if (eq == std::string::npos) throw UsageError("expected key=value, not '" + line + "'");
       const std::string arg =
-          EntryArgument(section, ToAsciiLower(Trim(line.substr(0, eq))), Unquote(Trim(line.substr(eq + 1))));
+          EntryArgument(section, ToAsciiLower(Trim(line.substr(0, eq))),
+                        ExpandHome(Unquote(Trim(line.substr(eq + 1)))));
       if (!arg.empty()) file.entries.push_back({arg, lineNo});
     } catch (const UsageError& e) {
       throw UsageError(path.string() + ", line " + std::to_string(lineNo) + ": " + e.what());
     }
   }
   return file;
-}
-
-std::string DescribeSettingsFile(const fs::path& path) {
-  if (path.empty()) return "Settings file: none (neither XDG_CONFIG_HOME nor HOME is set)";
-  std::error_code ec;
-  const bool found = fs::exists(fs::status(path, ec));
-  return "Settings file: " + path.string() + (found ? " (found)" : " (not found)");
 }
 
 }  // namespace tessaret

@@ -1,10 +1,10 @@
-#include "cli/settings_file.h"
+#include "app/settings_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "cli/command_line.h"
+#include "app/settings.h"
 #include "fixtures/temp_dir.h"
 
 namespace tessaret {
@@ -43,10 +43,9 @@ TEST(SettingsFile, DrivesAndSettingsBecomeTheCommandLineSettings) {
 
   // The command line, read after the file, overrides it.
   Session session;
-  TerminalOptions terminal;
-  std::vector<std::pair<std::string, std::string>> dialogs;
-  ApplySettingsFile(f, session, terminal, dialogs);
-  ParseFrontEndSetting("--wine-prefix=/other", session, terminal, dialogs);
+  FrontEndSettings settings;
+  ApplySettingsFile(f, session, settings);
+  ParseFrontEndSetting("--wine-prefix=/other", session, settings);
   EXPECT_EQ(session.settings.winePrefix, "/other");
   EXPECT_EQ(session.settings.registry, "/data/system.reg");
   EXPECT_TRUE(session.options.noWait);
@@ -56,6 +55,37 @@ TEST(SettingsFile, DrivesAndSettingsBecomeTheCommandLineSettings) {
   const SettingsFile none = ReadSettingsFile(dir / "none.ini");
   EXPECT_FALSE(none.found);
   EXPECT_TRUE(none.entries.empty());
+}
+
+// "~/" is the home folder; --help says whether the file would be taken.
+TEST(SettingsFile, TildeIsTheHomeFolderAndHelpTellsARefusedFile) {
+  TempDir dir;
+  const char* oldHome = std::getenv("HOME");
+  const std::string keep = oldHome ? oldHome : "";
+  ::setenv("HOME", dir.path().c_str(), 1);
+  std::filesystem::create_directories(dir / "srtm");
+  const auto path = dir / "settings.ini";
+  WriteText(path, "[drives]\nh=~/srtm\n[settings]\nwine-prefix=~\nregistry=\"~/my prefix/system.reg\"\nexe-dir=a~/b\n");
+  EXPECT_EQ(Arguments(ReadSettingsFile(path)),
+            (std::vector<std::string>{"2 --drive=h:=" + (dir / "srtm").string(), "4 --wine-prefix=" + dir.path().string(),
+                                      "5 --registry=" + (dir / "my prefix/system.reg").string(), "6 --exe-dir=a~/b"}));
+  EXPECT_EQ(DescribeSettingsFile(path), "Settings file: " + path.string() + " (found)");
+
+  const struct {
+    const char* text;
+    const char* refusal;
+  } refused[] = {
+      {"[settings]\nwine-prefx=/p\n", "line 2: unknown setting 'wine-prefx'"},
+      {"[drives]\nh=~/none\n", "line 2: --drive=h:="},  // a folder that does not exist
+  };
+  for (const auto& r : refused) {
+    WriteText(path, r.text);
+    const std::string shown = DescribeSettingsFile(path);
+    EXPECT_EQ(shown.rfind("Settings file: " + path.string() + " (found, but refused: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(r.refusal), std::string::npos) << shown;
+  }
+  if (oldHome) ::setenv("HOME", keep.c_str(), 1);
+  else ::unsetenv("HOME");
 }
 
 TEST(SettingsFile, FoundInTheUsersConfigFolder) {
