@@ -63,7 +63,9 @@ std::vector<Operation> LevelFilesOperations() {
          RecordKeptAcrossWrite record(s.paths, fb);
          FixNormals(s.mesh, s.paths, fb);
          record.written();
-       }},
+       },
+       "reads and rewrites the normals of the theater's six level files TerrainDir + \"THEATER.L0\" … "
+       "\"THEATER.L5\", through their offset files \"THEATER.O0\" … \"THEATER.O5\""},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
