@@ -399,7 +399,7 @@ void RunSptInstall(Session& session, Feedback& fb) {
     fb.log("Error creating SPTinstall process!");
     fb.message("FATAL ERROR: SPTinstall process could not be created! Please reinstall.", kAppTitle);
     session.terminateRequested = true;
-    session.failedSteps.push_back("-sptinstall (sptinstall.exe could not be started)");
+    session.failedSteps.push_back("-sptinstall (sptinstall.exe could not be started: " + process.startFailure() + ")");
   }
   fb.overallStep();
 }
@@ -417,7 +417,8 @@ void CompressTextures(Session& session, Feedback& fb) {
   if (!StartProgram(session, process, ToolFolder(p) + "\\SeasonSwitcher2.exe", {"-0"}, ToolFolder(p), fb)) {
     fb.log("Error creating SeasonSwitcher2.exe process! The textures were left as they were.");
     fb.message("Error creating SeasonSwitcher2.exe process!", kAppTitle);
-    session.failedSteps.push_back("-texcompress (SeasonSwitcher2.exe could not be started)");
+    session.failedSteps.push_back("-texcompress (SeasonSwitcher2.exe could not be started: " + process.startFailure() +
+                                  ")");
     return;
   }
   const auto code = WaitForTool(process, fb, /*sleep100ms=*/true, TextureWatchTimer(p, watch, fb));

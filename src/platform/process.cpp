@@ -151,7 +151,8 @@ std::vector<std::string> SplitCommandLine(const std::string& parameters) {
   return args;
 }
 
-Process::Process(Process&& o) noexcept : pid_(o.pid_), pidfd_(o.pidfd_), exit_(o.exit_) {
+Process::Process(Process&& o) noexcept
+    : pid_(o.pid_), pidfd_(o.pidfd_), exit_(o.exit_), startFailure_(std::move(o.startFailure_)) {
   o.pid_ = -1;
   o.pidfd_ = -1;
   o.exit_.reset();
@@ -163,6 +164,7 @@ Process& Process::operator=(Process&& o) noexcept {
     pid_ = o.pid_;
     pidfd_ = o.pidfd_;
     exit_ = o.exit_;
+    startFailure_ = std::move(o.startFailure_);
     o.pid_ = -1;
     o.pidfd_ = -1;
     o.exit_.reset();
@@ -181,15 +183,24 @@ void Process::reset() {
 
 bool Process::start(const ProcessSpec& launch) {
   reset();
+  startFailure_.clear();
+  auto fail = [&](std::string why) {
+    startFailure_ = std::move(why);
+    return false;
+  };
   std::error_code ec;
   const fs::path program = fs::absolute(launch.program, ec);
-  if (ec) return false;
-  if (!launch.workingDir.empty() && !fs::is_directory(launch.workingDir, ec)) return false;
+  if (ec) return fail(launch.program.string() + ": " + ec.message());
+  if (!launch.workingDir.empty() && !fs::is_directory(launch.workingDir, ec))
+    return fail("its working folder " + launch.workingDir.string() + " is no folder");
 
   // A Windows program goes through Wine when there is one.
   std::optional<fs::path> wine;
   if (EndsWithExe(program)) wine = launch.wine ? launch.wine : FindWine();
-  if (wine ? !fs::is_regular_file(program, ec) : !IsExecutableFile(program)) return false;
+  if (wine ? !fs::is_regular_file(program, ec) : !IsExecutableFile(program))
+    return fail(program.string() + (!fs::exists(program, ec)             ? " does not exist"
+                                    : EndsWithExe(program) && !wine ? " needs Wine, which was not found"
+                                                                    : " is no program that can be run"));
 
   std::vector<std::string> argv;
   std::optional<fs::path> prefix;
@@ -222,7 +233,7 @@ bool Process::start(const ProcessSpec& launch) {
   const bool search = argv[0].find('/') == std::string::npos;
   const int rc = search ? posix_spawnp(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data())
                         : posix_spawn(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data());
-  if (rc != 0) return false;
+  if (rc != 0) return fail(argv[0] + ": " + std::strerror(rc));
   pid_ = pid;
   pidfd_ = OpenPidFd(pid);
   return true;

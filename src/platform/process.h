@@ -59,6 +59,8 @@ class Process {
   // or the program cannot be run.
   bool start(const ProcessSpec& launch);
   bool started() const { return pid_ > 0; }
+  // Why the last start() failed ("… does not exist", the system's reason).
+  const std::string& startFailure() const { return startFailure_; }
   pid_t pid() const { return pid_; }
   // STILL_ACTIVE while it runs; then its exit status (signal: 128 + signal);
   // NOT_STARTED without a process.
@@ -73,6 +75,7 @@ class Process {
   uint32_t stop(std::chrono::milliseconds grace);
 
  private:
+  std::string startFailure_;
   pid_t pid_ = -1;
   int pidfd_ = -1;  // becomes readable when the process ends
   std::optional<uint32_t> exit_;

@@ -229,8 +229,9 @@ TEST_F(DemoApply, ATerrainBuilderThatCannotStartEndsTheRunNonZeroAfterTheMerge) 
   ASSERT_FALSE(s.terminateRequested);
   EXPECT_EQ(RunInstallerJob(s, fb, InstallerJob::Apply), kExitStepFailed);
   EXPECT_EQ(fb.messages().front(), "FATAL ERROR: SPTinstall process could not be created! Please reinstall.");
-  EXPECT_EQ(fb.messages().back(),
-            "Requested steps that failed: -sptinstall (sptinstall.exe could not be started).");
+  EXPECT_EQ(fb.messages().back().rfind("Requested steps that failed: -sptinstall (sptinstall.exe could not be started: ", 0),
+            0u) << fb.messages().back();
+  EXPECT_NE(fb.messages().back().find("sptinstall.exe does not exist)."), std::string::npos) << fb.messages().back();
   EXPECT_EQ(fb.statuses().back(), "SRTM Terrain has been installed.");
   for (int k = 0; k < 6; ++k) {
     EXPECT_NE(ReadBytes(level(k)), original[k]) << k;

@@ -111,7 +111,8 @@ TEST_F(ExternalTools, AMissingTerrainBuilderIsFatalButTheRunGoesOn) {
   EXPECT_EQ(fb.logLines(), std::vector<std::string>{"Error creating SPTinstall process!"});
   EXPECT_EQ(fb.messages(), std::vector<std::string>{"FATAL ERROR: SPTinstall process could not be created! Please reinstall."});
   EXPECT_TRUE(session.terminateRequested);
-  EXPECT_EQ(session.failedSteps, std::vector<std::string>{"-sptinstall (sptinstall.exe could not be started)"});
+  EXPECT_EQ(session.failedSteps, std::vector<std::string>{"-sptinstall (sptinstall.exe could not be started: " +
+                                                          (exe / "bin" / "sptinstall.exe").string() + " does not exist)"});
   EXPECT_EQ(fb.overallSteps(), 1);
 }
 
@@ -219,7 +220,9 @@ TEST_F(ExternalTools, TheTexturesTheSwitcherReplacesAreKeptUntilItHasRunWell) {
     bool putBack;      // the old files are there afterwards
     std::vector<std::string> failed;
   } cases[] = {
-      {"cannot start", "", true, {"-texcompress (SeasonSwitcher2.exe could not be started)"}},
+      {"cannot start", "", true,
+       {"-texcompress (SeasonSwitcher2.exe could not be started: " + (exe / "bin" / "SeasonSwitcher2.exe").string() +
+        " does not exist)"}},
       {"fails", writesNew + "exit 3", true, {"-texcompress (SeasonSwitcher2.exe ended with exit status 3)"}},
       {"ends well but writes nothing", "exit 0", true,
        {notWritten + "4 of the texture files it replaces (" + (textures / "texture" / "old1.dds").string() +

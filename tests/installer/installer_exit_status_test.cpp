@@ -57,7 +57,8 @@ TEST_F(InstallerRun, ARequestedStepThatFailsEndsTheRunWithItsOwnStatus) {
     const char* program;  // stand-in body, or nullptr for none
     const char* lastWords;
   } cases[] = {
-      {"-texcompress", nullptr, "Requested steps that failed: -texcompress (SeasonSwitcher2.exe could not be started)."},
+      {"-texcompress", nullptr,
+       "Requested steps that failed: -texcompress (SeasonSwitcher2.exe could not be started: "},
       {"-sptinstall", "exit 7", "Requested steps that failed: -sptinstall (sptinstall.exe ended with exit status 7)."},
   };
   for (const Case& c : cases) {
