@@ -187,17 +187,17 @@ void RunPassThroughParallel(BatchPass pass, const TheaterRecipe& r, const BuildF
                               (pass == BatchPass::Lakes ? "lakes" : "fix") + " --polygons=" +
                               quote(fs::absolute(polygons).string()) + " --work=" +
                               quote(fs::absolute(f.batch().work).string());
-  ProcessSpec spec;
-  spec.program = *parallel;
-  spec.input = list;
-  spec.args = {"--will-cite", "--halt", "soon,fail=1", "--pipe", "-N", "16", "--sshlogin", r.sshlogin};
-  if (r.jobs > 0) spec.args.insert(spec.args.end(), {"-j", std::to_string(r.jobs)});
-  spec.args.push_back(command);
+  ProcessSpec launch;
+  launch.program = *parallel;
+  launch.input = list;
+  launch.args = {"--will-cite", "--halt", "soon,fail=1", "--pipe", "-N", "16", "--sshlogin", r.sshlogin};
+  if (r.jobs > 0) launch.args.insert(launch.args.end(), {"-j", std::to_string(r.jobs)});
+  launch.args.push_back(command);
   // Ctrl-C or SIGTERM stops the workers too (they run in a process group
   // of their own), instead of leaving them to run on.
   const TerminationSignals signals;
   Process p;
-  if (!p.start(spec)) throw UsageError("GNU parallel (" + parallel->string() + ") could not be started");
+  if (!p.start(launch)) throw UsageError("GNU parallel could not be started: " + p.startFailure());
   const uint32_t status = WaitForProcess(p, fb, false, [] { return TerminationSignals::requested(); });
   if (TerminationSignals::requested()) {
     p.stop(std::chrono::seconds(5));

@@ -25,14 +25,22 @@ struct Workbench {
   }
 };
 
-TEST(GisCommands, ProjectNearestAndExportAsOneRun) {
-  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
+// The real Seoul tile in the workbench's default SRTM folder; false (with
+// the reason) when GDAL or the tile is not there.
+bool WithSeoulTile(Workbench& w, std::string& why) {
   const auto real = testing::RealDataDir() / "N37E126.hgt";
-  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not there";
-  Workbench w;
+  if (!GdalAvailable()) why = "built without GDAL";
+  else if (!std::filesystem::exists(real)) why = real.string() + " is not there";
+  if (!why.empty()) return false;
   const auto tiles = w.dir / "e" / "WIP" / "SrtmDev" / "SRTM" / "data fixed";
   std::filesystem::create_directories(tiles);
   std::filesystem::copy_file(real, tiles / "N37E126.hgt");
+  return true;
+}
+
+TEST(GisCommands, ProjectNearestAndExportAsOneRun) {
+  Workbench w;
+  if (std::string why; !WithSeoulTile(w, why)) GTEST_SKIP() << why;
   const auto out = w.dir / "seoul.tif";
   const auto r = w.run({"project-low-mem", "--center-lon=127", "--center-lat=37", "--left=126", "--right=126",
                         "--upper=37", "--lower=37", "--resampling=nearest", "+", "export-geotiff",
@@ -48,13 +56,8 @@ TEST(GisCommands, ProjectNearestAndExportAsOneRun) {
 // The export takes the centre the projection used, whether the chain gives
 // it again or not, and refuses one that would put the mesh elsewhere.
 TEST(GisCommands, TheExportFollowsTheProjectionThatMadeTheMesh) {
-  if (!GdalAvailable()) GTEST_SKIP() << "built without GDAL";
-  const auto real = testing::RealDataDir() / "N37E126.hgt";
-  if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not there";
   Workbench w;
-  const auto tiles = w.dir / "e" / "WIP" / "SrtmDev" / "SRTM" / "data fixed";
-  std::filesystem::create_directories(tiles);
-  std::filesystem::copy_file(real, tiles / "N37E126.hgt");
+  if (std::string why; !WithSeoulTile(w, why)) GTEST_SKIP() << why;
   const std::vector<std::string> project{"project-area", "--center-lon=127", "--center-lat=37", "--left=E126",
                                          "--right=126", "--upper=N37", "--lower=37", "+", "export-geotiff"};
   auto args = project;
