@@ -165,7 +165,7 @@ void WriteCheckMap(const std::filesystem::path& path, const TheaterView& view, c
     for (int r = int(h * p / bands); r < h * (p + 1) / bands; ++r)
       for (int c = 0; c < w; ++c) {
         const uint8_t any = marked(c, r);
-        put(c, r, any ? CheckRowColour(std::countr_zero(any) + 1) : ElevationColour(elevation(c, r), palette, lowest, highest));
+        put(c, r, any ? CheckRowColour(std::countr_zero(any) + 1) : ReliefColour(elevation(c, r), palette, lowest, highest));
       }
   });
   DrawLegend(image, h, results);

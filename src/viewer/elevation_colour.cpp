@@ -52,6 +52,26 @@ Palette LoadPaletteOrDefault(const std::filesystem::path& path) {
   return DefaultPalette();
 }
 
+namespace {
+
+// The palette's colour of `v` between `lowest` and `highest`.
+Rgb PaletteColour(int32_t v, const Palette& palette, int32_t lowest, int32_t highest) {
+  const int64_t count = static_cast<int64_t>(palette.colours.size());
+  if (count == 0) return {0, 0, 0};
+  int64_t index = 0;
+  if (highest != lowest)
+    index = Round(double(count - 1) * double(v - lowest) / double(highest - lowest));
+  return palette.colours[static_cast<std::size_t>(std::clamp<int64_t>(index, 0, count - 1))];
+}
+
+}  // namespace
+
+Rgb ReliefColour(int32_t v, const Palette& palette, int32_t lowest, int32_t highest) {
+  if (v < 0) return {0, 0, 0};
+  if (v == 0) return {60, 80, 100};
+  return PaletteColour(v, palette, lowest, highest);
+}
+
 Rgb ElevationColour(int32_t v, const Palette& palette, int32_t lowest, int32_t highest) {
   if (v < -30000) return {255, 0, 255};
   if (v < 0) return {0, 0, 0};
@@ -66,12 +86,7 @@ Rgb ElevationColour(int32_t v, const Palette& palette, int32_t lowest, int32_t h
     case 0: return {60, 80, 100};
     default: break;
   }
-  const int64_t count = static_cast<int64_t>(palette.colours.size());
-  if (count == 0) return {0, 0, 0};
-  int64_t index = 0;
-  if (highest != lowest)
-    index = Round(double(count - 1) * double(v - lowest) / double(highest - lowest));
-  return palette.colours[static_cast<std::size_t>(std::clamp<int64_t>(index, 0, count - 1))];
+  return PaletteColour(v, palette, lowest, highest);
 }
 
 }  // namespace tessaret

@@ -39,5 +39,9 @@ Palette LoadPaletteOrDefault(const std::filesystem::path& path);
 // round((count-1) * (v-lowest) / (highest-lowest)), clamped to the palette
 // (equal bounds give the first entry).
 Rgb ElevationColour(int32_t v, const Palette& palette, int32_t lowest, int32_t highest);
+// The same relief without the marker colours of special values (voids,
+// 1000, 2000, 2001, 2002, 2050, 3000 ft): below 0 black, 0 the sea's colour,
+// else the palette. For maps whose own marks must not be taken for them.
+Rgb ReliefColour(int32_t v, const Palette& palette, int32_t lowest, int32_t highest);
 
 }  // namespace tessaret

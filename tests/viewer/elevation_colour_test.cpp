@@ -28,6 +28,19 @@ TEST(ElevationColour, MarksComeBeforeThePalette) {
     EXPECT_EQ(ElevationColour(c.v, p, 0, 5000), c.colour) << c.v;
 }
 
+// The relief of the check's map has none of the viewer's marks, so that a
+// post at 2000 ft is not drawn in a failing row's red.
+TEST(ReliefColour, OnlyThePaletteSeaAndBelowSea) {
+  const Palette p = Ramp(11);
+  struct Case {
+    int32_t v;
+    Rgb colour;
+  };
+  for (const Case& c : {Case{-32768, {0, 0, 0}}, Case{-1, {0, 0, 0}}, Case{0, {60, 80, 100}}, Case{1000, {2, 2, 2}},
+                        Case{2000, {4, 4, 4}}, Case{2001, {4, 4, 4}}, Case{3000, {6, 6, 6}}, Case{60001, {10, 10, 10}}})
+    EXPECT_EQ(ReliefColour(c.v, p, 0, 5000), c.colour) << c.v;
+}
+
 TEST(ElevationColour, PaletteIndexIsRoundedAndClamped) {
   const Palette p = Ramp(11);
   struct Case {
