@@ -40,10 +40,11 @@ demo="$PWD/demo"
 rm -rf "$demo"
 step "Writing the demo installation into $demo (N0 = $size, seed $seed)" \
   build/tessaret-workbench --quiet make-demo --dir="$demo" --size="$size" --seed="$seed"
-echo "== Installing the terrain: tessaret -texfix"
-build/tessaret -texfix --wine-prefix="$demo/prefix" --exe-dir="$demo/installer" \
+echo "== Installing the terrain and checking it: tessaret -texfix -flatwater --check"
+build/tessaret -texfix -flatwater --check --wine-prefix="$demo/prefix" --exe-dir="$demo/installer" \
   --log="$demo/apply-log.txt" --timings
 echo
 echo "The theater's new level files:  $(ls -d "$demo"/prefix/drive_c/*/balkans/terrdata/terrain 2>/dev/null || echo "$demo/prefix")"
 echo "The log of the run:             $demo/apply-log.txt"
+echo "The check's report and map:     $demo/installer/terrain_check.txt, $demo/installer/terrain_check.png"
 echo "Put the old terrain back with:  build/tessaret --unapply --wine-prefix=$demo/prefix --exe-dir=$demo/installer --no-wait"
