@@ -95,7 +95,7 @@ std::vector<Operation> ObjectivesOperations() {
       {"show-ct-recs", "Button2Click", "Show CT recs", kLxTab, "",
        {{"file", ParamKind::Path, "", "StringGrid", "write the table there as tab-separated text instead of showing it"}},
        ShowCtRecsOp,
-       "reads the game's class table F4Dir + \"\\terrdata\\objects\\FALCON4.CT\"; writes --file when given", "show the game's class table, or save it as a table"},
+       "reads the game's class table F4Dir + \"\\terrdata\\objects\\FALCON4.CT\"; writes --file when given", "log the game's class table, and save it as a table if asked"},
   };
 }
 

@@ -198,7 +198,7 @@ std::vector<Operation> ProjectionOperations() {
                         ResamplingParam()});
          return params;
        }(),
-       ProjectLowMem, {}, "project the box's SRTM tiles into a mesh, using little memory"},
+       ProjectLowMem, {}, "project the box's SRTM tiles about the centre on a worker thread"},
       {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
        [] {
          auto params = TileBounds("W129", "W100", "N43", "N34");
@@ -222,7 +222,7 @@ std::vector<Operation> ProjectionOperations() {
          t.resampling = ParseResampling(p.text("resampling"));
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
          RecordMeshMaking(s.mesh, MeshLayout::Laea, t.centreLon, t.centreLat, "Project Area");
-       }, {}, "project the box's SRTM tiles around the centre into a mesh"},
+       }, {}, "project the box's SRTM tiles about the centre at full resolution"},
       {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
        WithOverlayBoxes(TileBounds("W129", "W100", "N43", "N34")),
        [](Session& s, const Params& p, Feedback& fb) {
