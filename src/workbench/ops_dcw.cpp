@@ -75,7 +75,8 @@ std::vector<Operation> E00Operations() {
   return {
       {"e00-folders-to-tdf", "Button5Click", "e00 from folders to tdf", kObjectivesTab, "", TdfParams(true),
        FoldersToTdfOp, {}, "convert the e00 files of a folder tree into tdf files"},
-      {"e00-to-tdf", "Button6Click", "Single e00 to tdf", kObjectivesTab, "", TdfParams(false), SingleToTdfOp, {}, "convert one e00 file into a tdf file"},
+      {"e00-to-tdf", "Button6Click", "Single e00 to tdf", kObjectivesTab, "", TdfParams(false), SingleToTdfOp,
+       {}, "convert one e00 file into a tdf file"},
       {"convert-world-e00", "btnConvertWorldE00Click", "Convert", kWorldTab, "DCW e00 Converter",
        {{"dir", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\e00\\World", "edDirWorldE00",
          "root folder; the e00 files in its subfolders are converted"},
@@ -86,7 +87,8 @@ std::vector<Operation> E00Operations() {
                          s.numberFormat, fb);
        }, {}, "convert the world e00 files into line and point files"},
       {"objectives-csv", "btnObjCsvClick", "Create objectives csv", kDirectXTab, "Theater Creation", {},
-       [](Session& s, const Params&, Feedback& fb) { CreateObjectivesCsv(s.paths, fb); }, {}, "make objectives.csv from the airports and labels of the e00 data"},
+       [](Session& s, const Params&, Feedback& fb) { CreateObjectivesCsv(s.paths, fb); },
+       {}, "make objectives.csv from the airports and labels of the e00 data"},
   };
 }
 

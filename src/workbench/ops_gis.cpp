@@ -148,9 +148,11 @@ std::vector<Operation> ExportOperations() {
   levelParams.push_back(WorldFileParam());
   return {
       {"export-geotiff", "ExportMeshGeoTiff", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh,
-       "writes --file, a GeoTIFF of the mesh in use; with --world-file also its .tfw and .prj", "save the mesh in use as a GeoTIFF"},
+       "writes --file, a GeoTIFF of the mesh in use; with --world-file also its .tfw and .prj",
+       "save the mesh in use as a GeoTIFF"},
       {"export-level-geotiff", "ExportLevelGeoTiff", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel,
-       "reads --level-file (TerrainDir + \"THEATER.Lk\") and its offset file; writes --file", "save a theater level file as a GeoTIFF"},
+       "reads --level-file (TerrainDir + \"THEATER.Lk\") and its offset file; writes --file",
+       "save a theater level file as a GeoTIFF"},
       {"export-tile-geotiff", "ExportTileGeoTiff", "Export tile GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
@@ -190,7 +192,8 @@ std::vector<Operation> ImportOperations() {
                     {"nearest", "bilinear", "cubic", "average"}),
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},
-       ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)", "cut a GIS elevation raster into 1-degree SRTM tiles"},
+       ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)",
+       "cut a GIS elevation raster into 1-degree SRTM tiles"},
       {"import-shorelines", "ImportShorelines", "Import shorelines", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
         {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},

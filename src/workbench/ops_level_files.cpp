@@ -56,7 +56,8 @@ std::vector<Operation> LevelFilesOperations() {
          "L2 file with 7-byte records; texture id and elevation of the segments of the first two offset "
          "entries become 0 (default: ask)"}},
        SetZeroSegment2Byte,
-       "reads and rewrites --level-file (7-byte records) through its offset file beside it", "zero the texture and elevation of a level-2 file's first segments"},
+       "reads and rewrites --level-file (7-byte records) through its offset file beside it",
+       "zero the texture and elevation of a level-2 file's first segments"},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          const RunLock lock = TakeTheaterForLevels(s, fb);
@@ -65,7 +66,8 @@ std::vector<Operation> LevelFilesOperations() {
          record.written();
        },
        "reads and rewrites the normals of the theater's six level files TerrainDir + \"THEATER.L0\" … "
-       "\"THEATER.L5\", through their offset files \"THEATER.O0\" … \"THEATER.O5\"", "recompute the vertex normals of the theater's six level files"},
+       "\"THEATER.L5\", through their offset files \"THEATER.O0\" … \"THEATER.O5\"",
+       "recompute the vertex normals of the theater's six level files"},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},

@@ -250,7 +250,8 @@ std::vector<Operation> ProjectionOperations() {
        [](Session& s, const Params& p, Feedback& fb) {
          EstimateSize(p.number("center-lat"), p.number("center-lon"), fb, s.numberFormat);
        },
-       "reads and writes no file: the theater's size at the centre is logged", "log the size the theater would have at the centre"},
+       "reads and writes no file: the theater's size at the centre is logged",
+       "log the size the theater would have at the centre"},
       {"single-srtm", "BTN_SingleSRTMClick", "Single SRTM", kProjectionTab, "",
        {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"},
         ResamplingParam()},
@@ -263,7 +264,8 @@ std::vector<Operation> ProjectionOperations() {
        [](Session& s, const Params&, Feedback& fb) {
          fb.log(FormatGeneral(ColumnSpacingAt(30, fb), s.numberFormat));
        },
-       "reads and writes no file: the column spacing at 30 degrees is logged", "log the column spacing of the projection at 30 degrees"},
+       "reads and writes no file: the column spacing at 30 degrees is logged",
+       "log the column spacing of the projection at 30 degrees"},
   };
 }
 

@@ -144,7 +144,8 @@ std::vector<Operation> EditingOperations() {
                 }, "remove a band of rows from the mesh in use"),
       EditingOp("move-area", "BTN_moveareaClick", "Move area",
                 BoxParams({"y-start", "y-end", "x-start", "x-end", "y2-start", "y2-end", "x2-start", "x2-end"}),
-                [](Session& s, const Params& p, Feedback& fb) { MoveArea(s.mesh, BoxesOf(p), fb); }, "move one box of the mesh in use onto another"),
+                [](Session& s, const Params& p, Feedback& fb) { MoveArea(s.mesh, BoxesOf(p), fb); },
+                "move one box of the mesh in use onto another"),
       EditingOp("scale-rows", "BTN_scalerowsClick", "Scale rows", BoxParams({"scale"}),
                 [](Session& s, const Params& p, Feedback& fb) {
                   ScaleRows(s.mesh, p.number("scale"), s.numberFormat, fb);
@@ -158,7 +159,8 @@ std::vector<Operation> EditingOperations() {
                   ScaleLinesFromXY(s.mesh, p.number("scale"), s.numberFormat, fb);
                 }, "scale the lines of the mesh in use from a fixed corner on"),
       EditingOp("move-japan", "BTN_japanClick", "Move Japan", {},
-                [](Session& s, const Params&, Feedback& fb) { MoveArea(s.mesh, kMoveJapanPreset, fb); }, "move the preset Japan area of the mesh in use"),
+                [](Session& s, const Params&, Feedback& fb) { MoveArea(s.mesh, kMoveJapanPreset, fb); },
+                "move the preset Japan area of the mesh in use"),
   };
 }
 
@@ -206,7 +208,8 @@ std::vector<Operation> ViewerOperations() {
         {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
         {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
        ScrollView,
-       "reads and writes no file: moves the view or the theater centre", "move the view or the theater centre as holding a panel would"},
+       "reads and writes no file: moves the view or the theater centre",
+       "move the view or the theater centre as holding a panel would"},
       {"open-l2", "LBL_open_L2Click", "Open .L2", kLevelTab, "", {LevelFileParam("L2")},
        [](Session& s, const Params& p, Feedback& fb) {
          LoadL2File(LevelFile(s, p, "L2 file|*.L2", fb), s.mesh, SessionPalette(s), *s.viewer, fb);

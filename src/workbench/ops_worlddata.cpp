@@ -182,18 +182,21 @@ std::vector<Operation> SeaFixOperations() {
        SeaFixBatch,
        "reads the tiles in --input-dir, --shorelines and --lake-ini; writes the void-filled tiles to "
        "--filled-dir and the repaired ones to --fixed-dir, moves each source to --input-dir + \"done\\\", "
-       "writes the log to ExeDir + \"SrtmFixLog.txt\" and, with --write-lake-polys, --lake-dump", "fill voids and set sea and lakes level in a folder of SRTM tiles"},
+       "writes the log to ExeDir + \"SrtmFixLog.txt\" and, with --write-lake-polys, --lake-dump",
+       "fill voids and set sea and lakes level in a folder of SRTM tiles"},
       {"srtm3-coast-polys", "btnSrtm3", "SRTM-3 (coast polygons)", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the coast polygon file"},
         {"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles"},
         {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing (none when empty)"}},
        CoastPolys,
-       "reads --file and the tiles in --input-dir; writes --picture when given", "draw a coast polygon file and list the SRTM tiles of a folder"},
+       "reads --file and the tiles in --input-dir; writes --picture when given",
+       "draw a coast polygon file and list the SRTM tiles of a folder"},
       {"fill-voids", "FillVoids", "Fill voids", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "", "", "the SRTM-3 tile to fill; the current mesh when empty"},
         {"output", ParamKind::Path, "", "", "where the filled tile goes; the tile itself when empty"}},
        FillVoidsOp,
-       "reads --file (or the mesh in memory); writes --output (or the tile itself)", "fill the voids of an SRTM tile from the terrain around them"},
+       "reads --file (or the mesh in memory); writes --output (or the tile itself)",
+       "fill the voids of an SRTM tile from the terrain around them"},
   };
 }
 
@@ -225,7 +228,8 @@ std::vector<Operation> WorldBatchOperations() {
                       {"output", ParamKind::Path, "", "", "the repaired tile"},
                       ThreadsParam("1")}),
        FixTile,
-       "reads --input, --lakes and the shorelines; writes --output", "repair one SRTM tile's sea and lakes with merged elevations"},
+       "reads --input, --lakes and the shorelines; writes --output",
+       "repair one SRTM tile's sea and lakes with merged elevations"},
       {"world-batch-worker", "WorldBatchWorker", "World batch worker", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"pass", ParamKind::Text, "lakes", "", "lakes (first pass) or fix (repair)"},
                       {"list", ParamKind::Path, "", "", "file of the tiles, one path a line; empty: standard input"},
@@ -234,7 +238,8 @@ std::vector<Operation> WorldBatchOperations() {
        BatchWorker,
        "reads the tiles named in --list (or on standard input) and --polygons; in the lakes pass writes each "
        "tile's lake elevations to --work + \"lakes/\", in the fix pass reads --work + \"lakeelevations.ini\" "
-       "and writes the repaired tiles to --work + \"fixed/\"", "run one pass of the world batch on the tiles it is given"},
+       "and writes the repaired tiles to --work + \"fixed/\"",
+       "run one pass of the world batch on the tiles it is given"},
   };
 }
 
@@ -312,7 +317,8 @@ std::vector<Operation> CoarseOperations() {
         {"lon", ParamKind::Integer, "-180", "edLon", "west edge of the grids", kLongitudes},
         {"lat", ParamKind::Integer, "90", "edLat", "north edge of the grids", kLatitudes}},
        GlobeStart,
-       "reads the GLOBE grids in --globe-dir; writes nothing (each grid is shown)", "show each GLOBE grid of a folder in the viewer"},
+       "reads the GLOBE grids in --globe-dir; writes nothing (each grid is shown)",
+       "show each GLOBE grid of a folder in the viewer"},
       {"globe-view-tile", "btnViewTileClick", "View Tile", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the GLOBE tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallGlobe, "View Tile"); },
@@ -323,7 +329,8 @@ std::vector<Operation> CoarseOperations() {
         {"lat", ParamKind::Integer, "-60", "LabeledEdit4", "north edge of the grid", kLatitudes},
         {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\Srtm-30 plus\\small\\", "", "folder of the .s30 tiles"}},
        Srtm30Start,
-       "reads the first SRTM30 grid (.hgt) in --srtm30-dir; writes its 1-degree .s30 tiles to --output", "cut an SRTM30 grid into 1-degree tiles"},
+       "reads the first SRTM30 grid (.hgt) in --srtm30-dir; writes its 1-degree .s30 tiles to --output",
+       "cut an SRTM30 grid into 1-degree tiles"},
       {"srtm30-view-tile", "Button15Click", "View Tile", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the .s30 tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallSrtm30, "View Tile"); },
@@ -348,7 +355,8 @@ std::vector<Operation> CoarseOperations() {
            s.terminateRequested = true;
          s.viewer->render(s.mesh);
        },
-       "reads --file and the GLOBE tiles in --globe-dir; writes the patched tile to --merged-dir", "patch an SRTM tile with GLOBE data"},
+       "reads --file and the GLOBE tiles in --globe-dir; writes the patched tile to --merged-dir",
+       "patch an SRTM tile with GLOBE data"},
       {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
        {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
         {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
@@ -379,7 +387,8 @@ std::vector<Operation> LandUseOperations() {
                 std::to_string(s.view.byteGrid.height()));
          s.viewer->render(s.mesh);
        },
-       "reads --image; writes nothing (the image is kept for the session)", "load a land-use image for the rest of the session"},
+       "reads --image; writes nothing (the image is kept for the session)",
+       "load a land-use image for the rest of the session"},
       {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
         {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\USGS\\global_forest_density\\fdd\\", "",
