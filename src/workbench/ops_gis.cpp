@@ -157,7 +157,7 @@ std::vector<Operation> ExportOperations() {
        {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
-       ExportTile, "reads --tile; writes --file", "save an elevation tile as a GeoTIFF"},
+       ExportTile, "reads --tile; writes --file", "save an SRTM-3 tile as a GeoTIFF"},
       {"export-land-use-geotiff", "ExportLandUseGeoTiff", "Export land-use GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the land-use or forest tile (.fdd)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},

@@ -232,7 +232,7 @@ std::vector<Operation> ProjectionOperations() {
          t.overlay = p.flag("overlay");
          t.size128 = p.flag("size128");
          StretchProjectArea(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
-       }, {}, "stretch the box's SRTM tiles over a mesh, with no projection centre"},
+       }, {}, "stretch the box's SRTM tiles by latitude about a fixed centre post"},
       {"project-zar2aredoda", "Button25Click", "Project (zar2aredoda)", kDirectXTab, "Theater Creation", ZarParams(),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
