@@ -56,19 +56,24 @@ void PrintUsage() {
   std::printf("%s\n\n%s", DescribeSettingsFile(SettingsFilePath()).c_str(), ExitStatusHelp().c_str());
 }
 
-// The commands by tab, in the order of the window's tabs; --verbose adds
-// the window's handler of each.
+// The commands by tab, in the order of the window's tabs: each with what it
+// does and its caption in aligned columns; --verbose adds the window's
+// handler of each.
 void PrintList(bool verbose) {
   std::vector<std::string> tabs;
   for (const auto& op : AllOperations())
     if (std::find(tabs.begin(), tabs.end(), op.tab) == tabs.end()) tabs.push_back(op.tab);
-  std::size_t width = 0;
-  for (const auto& op : AllOperations()) width = std::max(width, op.command.size());
+  std::size_t commandWidth = 0, descriptionWidth = 0;
+  for (const auto& op : AllOperations()) {
+    commandWidth = std::max(commandWidth, op.command.size());
+    descriptionWidth = std::max(descriptionWidth, op.description.size());
+  }
   for (const std::string& tab : tabs) {
     std::printf("%s%s\n", &tab == &tabs.front() ? "" : "\n", tab.empty() ? "(no tab)" : tab.c_str());
     for (const auto& op : AllOperations()) {
       if (op.tab != tab) continue;
-      std::printf("  %-*s  %s", int(width), op.command.c_str(), op.summary().c_str());
+      std::printf("  %-*s  %-*s  %s", int(commandWidth), op.command.c_str(), int(descriptionWidth),
+                  op.description.c_str(), op.summary().c_str());
       if (verbose) std::printf("  [%s]", op.handler.c_str());
       std::printf("\n");
     }

@@ -287,7 +287,9 @@ std::map<std::string, std::string> WithRemembered(const Operation& op, std::map<
 }
 
 std::string CommandHelp(const Operation& op, NumberFormat fmt) {
-  std::string text = op.command + " — \"" + op.caption + "\" (" + op.handler + "), tab " + op.tab;
+  std::string text = op.command + " — ";
+  if (!op.description.empty()) text.append(op.description).append("; ");
+  text.append("\"").append(op.caption).append("\" (").append(op.handler).append("), tab ").append(op.tab);
   if (!op.group.empty()) text.append(", ").append(op.group);
   text += "\n";
   if (!op.files.empty()) text.append("  ").append(op.files).append("\n");

@@ -97,6 +97,7 @@ struct Operation {
   std::vector<ParamDecl> params;
   std::function<void(Session&, const Params&, Feedback&)> run;
   std::string files;    // what it reads and writes, by default path, for --help
+  std::string description = {};  // one plain line of what it does, for `list` and --help
   // The line of `list`: the caption, with the group it stands in.
   std::string summary() const { return group.empty() ? caption : caption + " (" + group + ")"; }
 };

@@ -30,7 +30,8 @@ std::vector<Operation> CheckOperations() {
            {"report-dir", ParamKind::Path, "", "", "folder of terrain_check.txt and terrain_check.png (default: the installer folder)"},
        }, CheckTerrainOp,
        "reads the six level files and offset files in TerrainDir, the texture list and the objective files; "
-       "writes \"terrain_check.txt\" and \"terrain_check.png\" in --report-dir"},
+       "writes \"terrain_check.txt\" and \"terrain_check.png\" in --report-dir",
+       "test the installed theater and report what breaks the rules"},
   };
 }
 

@@ -1,7 +1,9 @@
 // Workbench operations of this subsystem: DCW vector data, e00 files and
 // xyz exports, and the joining of lines into polygons.
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "core/errors.h"
 #include "dcw/e00_conversion.h"
@@ -72,8 +74,9 @@ void SingleToTdfOp(Session& s, const Params& p, Feedback& fb) {
 std::vector<Operation> E00Operations() {
   return {
       {"e00-folders-to-tdf", "Button5Click", "e00 from folders to tdf", kObjectivesTab, "", TdfParams(true),
-       FoldersToTdfOp},
-      {"e00-to-tdf", "Button6Click", "Single e00 to tdf", kObjectivesTab, "", TdfParams(false), SingleToTdfOp},
+       FoldersToTdfOp, {}, "convert the e00 files of a folder tree into tdf files"},
+      {"e00-to-tdf", "Button6Click", "Single e00 to tdf", kObjectivesTab, "", TdfParams(false), SingleToTdfOp,
+       {}, "convert one e00 file into a tdf file"},
       {"convert-world-e00", "btnConvertWorldE00Click", "Convert", kWorldTab, "DCW e00 Converter",
        {{"dir", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\e00\\World", "edDirWorldE00",
          "root folder; the e00 files in its subfolders are converted"},
@@ -82,9 +85,10 @@ std::vector<Operation> E00Operations() {
        [](Session& s, const Params& p, Feedback& fb) {
          ConvertWorldE00(s.paths.native(p.text("dir")), s.paths.native(p.text("out-dir")), p.flag("fix"),
                          s.numberFormat, fb);
-       }},
+       }, {}, "convert the world e00 files into line and point files"},
       {"objectives-csv", "btnObjCsvClick", "Create objectives csv", kDirectXTab, "Theater Creation", {},
-       [](Session& s, const Params&, Feedback& fb) { CreateObjectivesCsv(s.paths, fb); }},
+       [](Session& s, const Params&, Feedback& fb) { CreateObjectivesCsv(s.paths, fb); },
+       {}, "make objectives.csv from the airports and labels of the e00 data"},
   };
 }
 
@@ -112,6 +116,19 @@ ParamDecl FilesParam() {
           "the xyz files to convert, separated by | (asked for one after another when not given)"};
 }
 
+// The line of `list` for each xyz line member.
+std::string XyzLineDescription(const std::string& command) {
+  static const std::map<std::string, std::string> descriptions = {
+      {"xyz-drainage", "convert xyz exports of rivers into one line file"},
+      {"xyz-railroads", "convert xyz exports of railroads into one line file"},
+      {"xyz-utilities", "convert xyz exports of utility lines into one line file"},
+      {"xyz-roads", "convert xyz exports of roads into one line file"},
+      {"xyz-places-polygon", "convert xyz exports of populated areas into one polygon file"},
+  };
+  const auto it = descriptions.find(command);
+  return it == descriptions.end() ? std::string() : it->second;
+}
+
 std::vector<Operation> XyzOperations() {
   std::vector<Operation> ops;
   for (const XyzLineMember& m : XyzLineMembers()) {
@@ -119,14 +136,15 @@ std::vector<Operation> XyzOperations() {
                    {FilesParam(), {"output", ParamKind::Path, m.output, "", "the .db file written"}},
                    [&m](Session& s, const Params& p, Feedback& fb) {
                      ConvertXyzLines(m, s.paths.native(p.text("output")), InputFiles(s, p, m.dialogDir, fb), fb);
-                   }});
+                   },
+                   {}, XyzLineDescription(m.command)});
   }
   ops.push_back({"xyz-places-point", "btnPPPointClick", "Point", kDcwTab, "Populated places",
                  {FilesParam(), {"output", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\citypoint.db", "", "the .db file written"}},
                  [](Session& s, const Params& p, Feedback& fb) {
                    ConvertXyzPlacePoints(s.paths.native(p.text("output")),
                                          InputFiles(s, p, "e:\\wip\\SrtmDev\\DCW", fb), fb);
-                 }});
+                 }, {}, "convert xyz exports of populated places into one point file"});
   ops.push_back({"xyz-aeronautical", "btnAeronauticalClick", "Convert .xyz", kDcwTab, "Aeronautical",
                  {{"file", ParamKind::Path, "", "OpenDialog1",
                    "the xyz file; \"aeronautical.db\" is written beside it (asked for when not given)"}},
@@ -134,7 +152,7 @@ std::vector<Operation> XyzOperations() {
                    ConvertXyzAeronautical(
                        FileParamOrDialogPath(s.paths, p, "file", {"Open", "xyz|*.xyz;*.txt", "e:\\wip\\SrtmDev\\DCW"}, fb),
                        fb);
-                 }});
+                 }, {}, "convert an xyz export of aeronautical points into a database"});
   ops.push_back({"clip-drainage-gshhs", "btnDnGshhsClipClick", "Clip To Gshhs", kDcwTab, "Drainage (rivers)",
                  {{"gshhs", ParamKind::Path, "E:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file (its lakes and ponds)"},
                   {"input", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\drainage.db", "", "the drainage lines"},
@@ -144,14 +162,14 @@ std::vector<Operation> XyzOperations() {
                    const LakeIndex index(lakes);
                    ClipDrainageAtLakes(s.paths.native(p.text("input")), s.paths.native(p.text("output")),
                                        [&index](float x, float y) { return index.contains(x, y); }, fb);
-                 }});
+                 }, {}, "clip river lines to the GSHHS lakes and ponds"});
   const std::string popDir = "E:\\WIP\\SrtmDev\\NASA Global Land Use Datasets\\";
   ops.push_back({"population-density", "btnPopulationDensityClick", "Convert .txt", kDcwTab, "Population density",
                  {{"input", ParamKind::Path, popDir + "HUMAN POPULATION DENSITY\\POP1X1.1984.txt", "", "the density text grid"},
                   {"output", ParamKind::Path, popDir + "PopulationDensity.bin", "", "the int32 grid written"}},
                  [](Session& s, const Params& p, Feedback& fb) {
                    ConvertPopulationDensity(s.paths.native(p.text("input")), s.paths.native(p.text("output")), fb);
-                 }});
+                 }, {}, "convert a population density text grid into a binary grid"});
   return ops;
 }
 
@@ -162,13 +180,13 @@ std::vector<Operation> PolygonOperations() {
         {"poly-file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the polygon file written"}},
        [](Session& s, const Params& p, Feedback& fb) {
          LinesToPolygons(s.paths.native(p.text("line-file")), s.paths.native(p.text("poly-file")), fb);
-       }},
+       }, {}, "join the lines of a line file into polygons"},
       {"places-lines-to-polygons", "btnPPLineToPolyClick", "Lines To Polygon", kDcwTab, "Populated places",
        {{"input", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\cityLineAndPolygon.db", "", "the populated-place lines and areas"},
         {"output", ParamKind::Path, "e:\\wip\\SrtmDev\\DCW\\cityPolygon.db", "", "the city polygon file written"}},
        [](Session& s, const Params& p, Feedback& fb) {
          CityLinesToPolygons(s.paths.native(p.text("input")), s.paths.native(p.text("output")), fb);
-       }},
+       }, {}, "join populated-place lines into polygons"},
   };
 }
 

@@ -66,9 +66,11 @@ void DllSelfTest(Session& s, const Params&, Feedback& fb) {
 std::vector<Operation> FoundationOperations() {
   return {
       {"normals", "BTN_normalsClick", "Normals", kTab, "", {}, NormalsSelfTest,
-       "reads and writes no file: a self-test of the vertex normals, logged"},
+       "reads and writes no file: a self-test of the vertex normals, logged",
+       "log a self-test of the vertex normals of a small grid"},
       {"dll-tests", "BTN_dllClick", "DLL Tests", kTab, "", {}, DllSelfTest,
-       "reads and writes no file: a self-test of the byte order and projection functions, logged"},
+       "reads and writes no file: a self-test of the byte order and projection functions, logged",
+       "log a self-test of the byte order and projection functions"},
   };
 }
 

@@ -148,19 +148,21 @@ std::vector<Operation> ExportOperations() {
   levelParams.push_back(WorldFileParam());
   return {
       {"export-geotiff", "ExportMeshGeoTiff", "Export GeoTIFF", kGisTab, "Export", meshParams, ExportMesh,
-       "writes --file, a GeoTIFF of the mesh in use; with --world-file also its .tfw and .prj"},
+       "writes --file, a GeoTIFF of the mesh in use; with --world-file also its .tfw and .prj",
+       "save the mesh in use as a GeoTIFF"},
       {"export-level-geotiff", "ExportLevelGeoTiff", "Export level GeoTIFF", kGisTab, "Export", levelParams, ExportLevel,
-       "reads --level-file (TerrainDir + \"THEATER.Lk\") and its offset file; writes --file"},
+       "reads --level-file (TerrainDir + \"THEATER.Lk\") and its offset file; writes --file",
+       "save a theater level file as a GeoTIFF"},
       {"export-tile-geotiff", "ExportTileGeoTiff", "Export tile GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the SRTM-3 tile (.hgt)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
-       ExportTile, "reads --tile; writes --file"},
+       ExportTile, "reads --tile; writes --file", "save an SRTM-3 tile as a GeoTIFF"},
       {"export-land-use-geotiff", "ExportLandUseGeoTiff", "Export land-use GeoTIFF", kGisTab, "Export",
        {{"tile", ParamKind::Path, "", "", "the land-use or forest tile (.fdd)"},
         {"file", ParamKind::Path, "", "", "the GeoTIFF to write"},
         WorldFileParam()},
-       ExportLandUse, "reads --tile; writes --file"},
+       ExportLandUse, "reads --tile; writes --file", "save a land-use tile as a GeoTIFF"},
   };
 }
 
@@ -190,7 +192,8 @@ std::vector<Operation> ImportOperations() {
                     {"nearest", "bilinear", "cubic", "average"}),
         {"source-srs", ParamKind::Text, "", "", "where the raster lies when it does not say (EPSG:4326, a PROJ string)"},
         {"band", ParamKind::Integer, "1", "", "the band of elevations", ValueRange{1, 65535}}},
-       ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)"},
+       ImportDemOp, "reads --file; writes a tile for each degree it covers into --tile-dir (SRTMPath)",
+       "cut a GIS elevation raster into 1-degree SRTM tiles"},
       {"import-shorelines", "ImportShorelines", "Import shorelines", kGisTab, "Import",
        {{"file", ParamKind::Path, "", "", "the polygons: shapefile, GeoPackage, any vector form GDAL reads"},
         {"level-field", ParamKind::Text, "", "", "the attribute holding each polygon's level, 1 .. 4"},
@@ -205,7 +208,7 @@ std::vector<Operation> ImportOperations() {
          ImportShorelines({p.text("file"), p.text("level-field"), p.text("output"), p.text("layer"), p.text("source-srs")},
                           s.paths, fb);
        },
-       "reads --file; writes --output"},
+       "reads --file; writes --output", "convert GIS polygons into a GSHHS shoreline file"},
   };
 }
 

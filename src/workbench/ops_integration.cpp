@@ -38,7 +38,8 @@ std::vector<Operation> IntegrationOperations() {
        }, ApplyOp,
        "reads ExeDir + \"terrain\\terrain.dat\", the theater's texture list and the objective files in ExeDir "
        "+ \"objectives\\\"; writes the six level files TerrainDir + \"THEATER.L0\" … \"THEATER.L5\"; the "
-       "first Apply backs them up beside them, with \"THEATER.MEA\" and the campaign save"},
+       "first Apply backs them up beside them, with \"THEATER.MEA\" and the campaign save",
+       "install the terrain and objectives into the theater's level files"},
   };
 }
 

@@ -50,13 +50,14 @@ std::vector<Operation> LevelFilesOperations() {
          "(default: ask, starting in the theater terrain folder)"}},
        UpdateL1,
        "reads --raw; writes its elevations into ExeDir + \"THEATER.L1\" through its offset file ExeDir + "
-       "\"THEATER.O1\""},
+       "\"THEATER.O1\"", "write a raw file's elevations into the theater's level-1 file"},
       {"set-0-segment-2byte", "BTN_set0segment2Click", "Set 0 Segment (2-byte)", kTab, "",
        {{"level-file", ParamKind::Path, "", "",
          "L2 file with 7-byte records; texture id and elevation of the segments of the first two offset "
          "entries become 0 (default: ask)"}},
        SetZeroSegment2Byte,
-       "reads and rewrites --level-file (7-byte records) through its offset file beside it"},
+       "reads and rewrites --level-file (7-byte records) through its offset file beside it",
+       "zero the texture and elevation of a level-2 file's first segments"},
       {"fix-normals", "BTN_fixnormalsClick", "Fix Normals", kTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          const RunLock lock = TakeTheaterForLevels(s, fb);
@@ -65,13 +66,14 @@ std::vector<Operation> LevelFilesOperations() {
          record.written();
        },
        "reads and rewrites the normals of the theater's six level files TerrainDir + \"THEATER.L0\" … "
-       "\"THEATER.L5\", through their offset files \"THEATER.O0\" … \"THEATER.O5\""},
+       "\"THEATER.L5\", through their offset files \"THEATER.O0\" … \"THEATER.O5\"",
+       "recompute the vertex normals of the theater's six level files"},
       {"set-lx-texture", "BTN_SetLxTextureClick", "Set Lx Texture", kTab, "",
        {{"level", ParamKind::Integer, "1", "",
          "level whose texture ids all become 2 (4096 posts per side at level 0)", {0, 5}}},
        SetLxTexture,
        "reads and rewrites TerrainDir + \"THEATER.L\" + --level through its offset file TerrainDir + "
-       "\"THEATER.O\" + --level"},
+       "\"THEATER.O\" + --level", "set every texture id of one theater level to 2"},
   };
 }
 

@@ -63,9 +63,9 @@ void LoadTextureListOp(Session& s, const Params& p, Feedback& fb) {
 }
 
 Operation MeshOp(std::string command, std::string handler, std::string caption, std::vector<ParamDecl> params,
-                 std::function<void(Session&, const Params&, Feedback&)> run) {
+                 std::function<void(Session&, const Params&, Feedback&)> run, std::string description) {
   return {std::move(command), std::move(handler), std::move(caption), "DirectX", "Theater Creation",
-          std::move(params), std::move(run)};
+          std::move(params), std::move(run), {}, std::move(description)};
 }
 
 // What each mesh command reads and writes, by default path, for --help.
@@ -97,48 +97,55 @@ std::vector<Operation> MeshFilesOperationList() {
       " (the default is below the program folder; a relative path given is from the current folder)";
   return {
       MeshOp("save-250m", "BTN_Save250mClick", "Save 250m", {},
-             [](Session& s, const Params&, Feedback& fb) { Save250m(s.mesh, s.paths, fb); }),
+             [](Session& s, const Params&, Feedback& fb) { Save250m(s.mesh, s.paths, fb); },
+             "save the mesh in use as the theater's 250 m mesh"),
       MeshOp("save-terrain-dat", "BTN_savenosizeClick", "Save terrain.dat", {},
-             [](Session& s, const Params&, Feedback& fb) { SaveTerrainDat(s.mesh, s.paths, fb); }),
+             [](Session& s, const Params&, Feedback& fb) { SaveTerrainDat(s.mesh, s.paths, fb); },
+             "save the mesh in use in feet, without a header, as terrain.dat"),
       MeshOp("save-installer-terrain", "SaveInstallerTerrain", "Save installer terrain.dat", {},
-             [](Session& s, const Params&, Feedback& fb) { SaveInstallerTerrain(s.mesh, s.paths, fb); }),
+             [](Session& s, const Params&, Feedback& fb) { SaveInstallerTerrain(s.mesh, s.paths, fb); },
+             "save the mesh in use as the terrain the installer merges"),
       MeshOp("load-projected", "BTN_load250Click", "Load projected", {kOverlay, kSize128, kUpsideDown, kName},
-             LoadProjectedOp),
+             LoadProjectedOp, "load the theater's 250 m mesh, with the coast overlay if asked"),
       MeshOp("load-250m", "Button8Click", "Load 250m", {kUpsideDown, kName},
              [](Session& s, const Params& p, Feedback& fb) {
                LoadMesh250(s.mesh, LoadOptions(p), s.paths, *s.viewer, fb);
-             }),
+             }, "load the theater's 250 m mesh as the mesh in use"),
       MeshOp("save-selection", "Button4Click", "Save selection", {kSize128},
-             [](Session& s, const Params& p, Feedback& fb) { SaveSelection(s.mesh, Selection(p), s.paths, fb); }),
+             [](Session& s, const Params& p, Feedback& fb) { SaveSelection(s.mesh, Selection(p), s.paths, fb); },
+             "save the mesh's selection as selection64.250 or selection128.250"),
       MeshOp("load-selection", "BTN_loadprojectedClick", "Load selection", {kSize128, kUpsideDown, kName},
              [](Session& s, const Params& p, Feedback& fb) {
                LoadSelection(s.mesh, Selection(p), LoadOptions(p), s.paths, *s.viewer, fb);
-             }),
+             }, "load selection64.250 or selection128.250 as the mesh in use"),
       MeshOp("save-for-interpolation", "BTN_interpolationsaveClick", "Save for interpolation", {kSize128},
              [](Session& s, const Params& p, Feedback& fb) {
                SaveForInterpolation(s.mesh, Selection(p), s.paths, fb);
-             }),
+             }, "save the mesh as interpolateme64.bin and .hdr to be interpolated"),
       MeshOp("load-interpolated", "BTN_interpolationloadClick", "Load interpolated", {kSize128},
              [](Session& s, const Params& p, Feedback& fb) {
                LoadInterpolated(s.mesh, Selection(p), s.paths, *s.viewer, fb);
-             }),
-      MeshOp("upside-down", "UpsideDownStep", "upside down", {kName}, UpsideDownOp),
+             }, "load the interpolated mesh back from interpolated64.bin"),
+      MeshOp("upside-down", "UpsideDownStep", "upside down", {kName}, UpsideDownOp,
+             "turn the mesh upside down and write its mirror export"),
       {"check-l2-textures", "btnL2TextureBinCheckClick", "Do it!", "Lx Visualization",
        "Check L2 for unused textures in texture.bin",
        {{"level", ParamKind::Path, "", "", "the THEATER.L2 to check (asked for when not given)" + relative},
         {"offsets", ParamKind::Path, "", "", "its THEATER.O2 (asked for when not given)" + relative},
         {"texture-text", ParamKind::Path, "", "", "text version of texture.bin (asked for when not given)" + relative}},
        CheckL2TexturesOp,
-       "reads --level, --offsets and --texture-text; writes nothing (the unused textures are logged)"},
+       "reads --level, --offsets and --texture-text; writes nothing (the unused textures are logged)",
+       "log the textures of texture.bin that level 2 never uses"},
       {"texture-bin-to-text", "TextureBinToText", "texture.bin to text", "Lx Visualization", "",
        {{"bin", ParamKind::Path, "objectives\\texture.bin", "", "the tile-set file" + relative},
         {"text", ParamKind::Path, "objectives\\texture.txt", "", "the text form to write" + relative}},
        TextureBinToTextOp,
-       "reads --bin; writes --text"},
+       "reads --bin; writes --text", "write a texture.bin as readable text"},
       {"load-texture-list", "BTN_texturebinClick", "load texture.bin", "Lx Visualization", "",
        {{"list", ParamKind::Path, "terrain\\korea.bid", "", "texture list in the text form" + relative}},
        LoadTextureListOp,
-       "reads --list; writes nothing (the list is kept for the session)"},
+       "reads --list; writes nothing (the list is kept for the session)",
+       "load a texture list for the rest of the session"},
   };
 }
 

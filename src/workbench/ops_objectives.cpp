@@ -57,15 +57,16 @@ std::vector<Operation> ObjectivesOperations() {
       {"merge-csv", "BTN_mergecsvClick", "Merge .csv", kObjectivesTab, "",
        {{"file", ParamKind::Path, "", "OpenDialogCsv", "the exported list to add (asked for when not given)"}},
        MergeCsvOp,
-       "reads --file; adds its lines to ExeDir + \"objectives\\FF3\\objlist.csv\""},
+       "reads --file; adds its lines to ExeDir + \"objectives\\FF3\\objlist.csv\"",
+       "add an exported objective list to the objective list"},
       {"remove-duplicates", "BTN_removecsvduplicatesClick", "Remove duplicates", kObjectivesTab, "", {},
        [](Session& s, const Params&, Feedback& fb) { RemoveDuplicateObjectives(s.paths, fb); },
        "reads ExeDir + \"objectives\\FF3\\objlist.csv\"; writes ExeDir + "
-       "\"objectives\\FF3\\cleanobjlist.csv\""},
+       "\"objectives\\FF3\\cleanobjlist.csv\"", "write the objective list without its duplicate lines"},
       {"parse-csv", "BTN_csvClick", "Parse .csv", kObjectivesTab, "", {}, ParseCsvOp,
        "reads ExeDir + \"objectives\\FF3\\cleanobjlist.csv\" and the game's class data; writes ExeDir + "
        "\"objectives\\ff3-objectives.xy\" and appends regions to ExeDir + "
-       "\"objectives\\of-objectives.regions\""},
+       "\"objectives\\of-objectives.regions\"", "turn the clean objective list into objectives and regions"},
       {"build-cities", "BTN_repairterrainClick", "Build cities", kLxTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          auto b = Builder(s);
@@ -74,7 +75,7 @@ std::vector<Operation> ObjectivesOperations() {
        "reads the city tiles of TerrainDir + \"THEATER.L2\" (their types from ExeDir + \"terrain\\korea.bid\") "
        "and the class lists in ExeDir + \"objectives\\\" (Falcon4_OCD_src.csv, "
        "Falcon4_FED_src.csv, Falcon4_CT_src.csv); writes Falcon4_OCD.csv, Falcon4_FED.csv, Falcon4_CT.csv and "
-       "tacedit_cities.csv there"},
+       "tacedit_cities.csv there", "make city objectives from the city tiles of level 2"},
       {"build-cities-tree", "Button10Click", "Build cities TREE", kLxTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          auto b = Builder(s);
@@ -83,7 +84,8 @@ std::vector<Operation> ObjectivesOperations() {
        "reads the city tiles of TerrainDir + \"THEATER.L2\" (their types from ExeDir + \"terrain\\korea.bid\") "
        "and the TREE class lists in ExeDir + \"objectives\\\" "
        "(Falcon4TREE_OCD_src.csv, Falcon4TREE_FED_src.csv, Falcon4_CT_src.csv); writes Falcon4TREE_OCD.csv, "
-       "Falcon4TREE_FED.csv, Falcon4TREE_CT.csv and taceditTREE_cities.csv there"},
+       "Falcon4TREE_FED.csv, Falcon4TREE_CT.csv and taceditTREE_cities.csv there",
+       "make city objectives from level 2 with the TREE class lists"},
       {"build-forests", "frmBuildForestsClick", "Build forests", kLxTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          auto b = Builder(s);
@@ -91,11 +93,13 @@ std::vector<Operation> ObjectivesOperations() {
        },
        "reads the forest tiles of TerrainDir + \"THEATER.L2\" (their types from ExeDir + \"terrain\\korea.bid\") "
        "and the class lists in ExeDir + \"objectives\\\"; writes "
-       "Falcon4_OCD.csv, Falcon4_FED.csv, Falcon4_CT.csv and tacedit_forests.csv there"},
+       "Falcon4_OCD.csv, Falcon4_FED.csv, Falcon4_CT.csv and tacedit_forests.csv there",
+       "make forest objectives from the forest tiles of level 2"},
       {"show-ct-recs", "Button2Click", "Show CT recs", kLxTab, "",
        {{"file", ParamKind::Path, "", "StringGrid", "write the table there as tab-separated text instead of showing it"}},
        ShowCtRecsOp,
-       "reads the game's class table F4Dir + \"\\terrdata\\objects\\FALCON4.CT\"; writes --file when given"},
+       "reads the game's class table F4Dir + \"\\terrdata\\objects\\FALCON4.CT\"; writes --file when given",
+       "log the game's class table, and save it as a table if asked"},
   };
 }
 

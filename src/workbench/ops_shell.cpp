@@ -18,7 +18,7 @@ void SaveLog(Session& s, const Params&, Feedback& fb) {
 std::vector<Operation> ShellOperations() {
   return {
       {"save-log", "BTN_savelogClick", "Save log", "Log", "", {}, SaveLog,
-       "writes the session's log to ExeDir + \"output.txt\""},
+       "writes the session's log to ExeDir + \"output.txt\"", "save the session's log to a text file"},
   };
 }
 

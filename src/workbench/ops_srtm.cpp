@@ -159,7 +159,7 @@ std::vector<Operation> TileOperations() {
          const auto tile =
              FileParamOrDialogPath(s.paths, p, "file", {"Open .hgt", "SRTM-3 height files|*.hgt;*.bil", s.paths.ExeDir}, fb);
          OpenHgtFile(s.mesh, tile, SessionPalette(s), fb);
-       }},
+       }, {}, "load one SRTM tile as the mesh in use"},
       {"view-srtm3", "Button19Click", "View SRTM-3 file", kSrtmTab, "",
        {{"file", ParamKind::Path, "", "OpenDialog", "the SRTM-3 tile to read (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) {
@@ -168,12 +168,12 @@ std::vector<Operation> TileOperations() {
          TSrtm3File tile;
          if (!ReadSrtm3File(path, tile, fb)) s.terminateRequested = true;
          FreeSrtm3File(tile);
-       }},
+       }, {}, "log what an SRTM-3 tile holds"},
       {"open-area", "BTN_OpenAreaClick", "Open area", kSrtmTab, "", TileBounds("W129", "W100", "N43", "N34"),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          OpenArea(s.mesh, LetterBoxOf(p), s.paths, *s.viewer, fb);
-       }},
+       }, {}, "load the box's SRTM tiles as the mesh in use"},
   };
 }
 
@@ -198,7 +198,7 @@ std::vector<Operation> ProjectionOperations() {
                         ResamplingParam()});
          return params;
        }(),
-       ProjectLowMem},
+       ProjectLowMem, {}, "project the box's SRTM tiles about the centre on a worker thread"},
       {"project-area", "BTN_areaprojectionClick", "Project Area", kDirectXTab, "Theater Creation",
        [] {
          auto params = TileBounds("W129", "W100", "N43", "N34");
@@ -222,7 +222,7 @@ std::vector<Operation> ProjectionOperations() {
          t.resampling = ParseResampling(p.text("resampling"));
          ThreadProjection(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
          RecordMeshMaking(s.mesh, MeshLayout::Laea, t.centreLon, t.centreLat, "Project Area");
-       }},
+       }, {}, "project the box's SRTM tiles about the centre at full resolution"},
       {"x-project-area", "Button3Click", "X-Project Area", kDirectXTab, "Theater Creation",
        WithOverlayBoxes(TileBounds("W129", "W100", "N43", "N34")),
        [](Session& s, const Params& p, Feedback& fb) {
@@ -232,7 +232,7 @@ std::vector<Operation> ProjectionOperations() {
          t.overlay = p.flag("overlay");
          t.size128 = p.flag("size128");
          StretchProjectArea(s.mesh, t, s.paths, SessionOverlay(s), *s.viewer, fb);
-       }},
+       }, {}, "stretch the box's SRTM tiles by latitude about a fixed centre post"},
       {"project-zar2aredoda", "Button25Click", "Project (zar2aredoda)", kDirectXTab, "Theater Creation", ZarParams(),
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
@@ -245,12 +245,13 @@ std::vector<Operation> ProjectionOperations() {
          s.view.overlay = true;
          Zar2aredoda(s.mesh, z, s.paths, SessionOverlay(s), *s.viewer, fb);
          RecordMeshMaking(s.mesh, MeshLayout::Zar2aredoda, z.centreLon, z.centreLat, "Project (zar2aredoda)");
-       }},
+       }, {}, "project the SRTM tiles around a decimal centre, with an overlay"},
       {"estimate-size", "Button26Click", "Estimate size", kDirectXTab, "Theater Creation", ZarCentre(),
        [](Session& s, const Params& p, Feedback& fb) {
          EstimateSize(p.number("center-lat"), p.number("center-lon"), fb, s.numberFormat);
        },
-       "reads and writes no file: the theater's size at the centre is logged"},
+       "reads and writes no file: the theater's size at the centre is logged",
+       "log the size the theater would have at the centre"},
       {"single-srtm", "BTN_SingleSRTMClick", "Single SRTM", kProjectionTab, "",
        {{"file", ParamKind::Path, "e:\\downloads\\srtm\\hgt\\N41E000.hgt", "", "the tile to project"},
         ResamplingParam()},
@@ -258,12 +259,13 @@ std::vector<Operation> ProjectionOperations() {
          RequireMeshIdle(s);
          ProjectSingleTile(s.mesh, s.paths.native(p.text("file")), s.paths, *s.viewer, fb, s.numberFormat,
                            ParseResampling(p.text("resampling")));
-       }},
+       }, {}, "project one SRTM tile into the mesh in use"},
       {"projection", "BTN_projectionClick", "Projection", kProjectionTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          fb.log(FormatGeneral(ColumnSpacingAt(30, fb), s.numberFormat));
        },
-       "reads and writes no file: the column spacing at 30 degrees is logged"},
+       "reads and writes no file: the column spacing at 30 degrees is logged",
+       "log the column spacing of the projection at 30 degrees"},
   };
 }
 
@@ -273,7 +275,7 @@ std::vector<Operation> MeshCreationOperations() {
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          Create250mMesh(LetterBoxOf(p), s.mesh, s.paths, fb);
-       }},
+       }, {}, "make the theater's 250 m mesh from the box's SRTM tiles"},
       {"open-3dem", "BTN_3DEMClick", "Open 3DEM area", kSrtmTab, "",
        {{"width", ParamKind::Integer, "13201", "", "samples per row of ExeDir\\korea.bin", k3demSides},
         {"height", ParamKind::Integer, "13201", "", "rows of ExeDir\\korea.bin", k3demSides}},
@@ -281,7 +283,7 @@ std::vector<Operation> MeshCreationOperations() {
          RequireMeshIdle(s);
          s.view.overlay = false;
          Open3demArea(s.mesh, p.integer("width"), p.integer("height"), s.paths, *s.viewer, fb);
-       }},
+       }, {}, "load a 3DEM area and save it as the theater's 250 m mesh"},
       {"save-custom-250", "BTN_createcustom250Click", "Save custom 250 mesh", kSrtmTab, "",
        {{"source", ParamKind::Path, "e:\\dem\\europe_LAMAZ_9_50-5_v2.bil", "", "the custom raster"},
         {"source-width", ParamKind::Integer, "50447", "", "samples per row of the raster", kMeshSides},
@@ -297,21 +299,21 @@ std::vector<Operation> MeshCreationOperations() {
                               p.integer("width250"), p.integer("height250"),  p.text("output")};
          s.view.overlay = false;
          SaveCustom250Mesh(s.mesh, c, s.paths, fb);
-       }},
+       }, {}, "make a 250 m mesh from a custom raster"},
       {"resample-mesh250", "Button1Click", "Resample mesh.250", kSrtmTab, "",
        {{"factor", ParamKind::Integer, "2", "", "output size divisor (the step is always 2)", {2, 1 << 20}}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          s.view.overlay = false;
          ResampleMesh250(s.mesh, p.integer("factor"), s.paths, fb);
-       }},
+       }, {}, "shrink mesh.250 by a whole factor into mesh_resampled.250"},
       {"create-custom-mesh", "BTN_createcustommeshClick", "Create custom mesh", kSrtmTab, "",
        {{"custom-width", ParamKind::Integer, "55", "ED_customwidth", "width in tiles of 1200 posts", kCustomWidths},
         {"custom-height", ParamKind::Integer, "21", "ED_customheight", "height in tiles of 1201 rows", kCustomHeights},
         {"file", ParamKind::Path, "t:\\customeurope.mesh", "", "the mesh file to create"}},
        [](Session& s, const Params& p, Feedback& fb) {
          CreateCustomMesh(p.integer("custom-width"), p.integer("custom-height"), p.text("file"), s.paths, fb);
-       }},
+       }, {}, "make an empty custom mesh file of zeros"},
       {"load-custom-matrix", "BTN_customMatrixClick", "Load custom matrix into grid", kSrtmTab, "",
        {{"matrix", ParamKind::Path, "", "OpenDialog", "the matrix to copy in (asked for when not given)"},
         {"custom-y-start", ParamKind::Integer, "55", "ED_customYstart",
@@ -324,18 +326,18 @@ std::vector<Operation> MeshCreationOperations() {
              FileParamOrDialog(p, "matrix", {"Load custom matrix into grid", "bin|*.bin", s.paths.ExeDir}, fb);
          LoadCustomMatrix(matrix, p.integer("custom-y-start"), p.integer("custom-width"), p.integer("custom-x-start"),
                           p.text("file"), s.paths, fb);
-       }},
+       }, {}, "write a matrix into a custom mesh file made earlier"},
       {"interpolate", "Button9Click", "Interpolate", kSrtmTab, "", {},
        [](Session& s, const Params&, Feedback& fb) {
          RequireMeshIdle(s);
          InterpolateVoids(s.mesh, *s.viewer, fb);
-       }},
+       }, {}, "fill the voids of the mesh in use from the posts around them"},
       {"create-o2l2", "BTN_createo2l2Click", "Create O2/L2", kSrtmTab, "",
        {Size128Param()},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          CreateO2L2(s.mesh, p.flag("size128"), s.paths, fb);
-       }},
+       }, {}, "write the mesh as a level-2 file and its offset file"},
   };
 }
 

@@ -42,7 +42,8 @@ std::vector<Operation> TheaterOperations() {
         {"status", ParamKind::Flag, "false", "", "print each step (done, or to do and why) and build nothing"}},
        BuildTheaterOp,
        "reads the recipe's tiles and shorelines; keeps its results and their record in the recipe's work folder; "
-       "writes the installer folder's terrain\\terrain.dat and theater\\theater.250"},
+       "writes the installer folder's terrain\\terrain.dat and theater\\theater.250",
+       "build a theater's terrain from world data with a recipe"},
   };
 }
 

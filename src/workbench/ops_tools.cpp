@@ -39,23 +39,26 @@ std::vector<Operation> ToolsOperations() {
        [](Session& s, const Params&, Feedback& fb) { InstallHiTiles(s, fb); },
        "reads the HiTiles folder (HiTiles.zip) and ExeDir + \"terrain\\\" (fartiles.palx, TEXTURE.BINx, "
        "THEATERH.L2x); writes F4Dir + \"\\terrdata\\korea\\texture\\\" (texture.zip, fartiles.pal, "
-       "TEXTURE.BIN) and TerrainDir + \"THEATER.L2\""},
+       "TEXTURE.BIN) and TerrainDir + \"THEATER.L2\"",
+       "install the high-resolution tiles and their textures into the game"},
       {"encode", "BTN_encodeClick", "Encode File", "Lx Visualization", "",
        {{"file", ParamKind::Path, "", "OpenDialog_Encode", "the file to scramble; the output is its name + \"x\""}},
        Encode,
-       "reads --file; writes its name + \"x\" beside it"},
+       "reads --file; writes its name + \"x\" beside it",
+       "scramble a file, writing a copy named with a trailing \"x\""},
       {"decode", "BTN_DecodeClick", "Decode File", "Lx Visualization", "",
        {{"file", ParamKind::Path, "", "OpenDialog_Encode",
          "the scrambled file (name ending in \"x\"); the output is its name without the \"x\""}},
        Decode,
-       "reads --file; writes its name without the \"x\" beside it"},
+       "reads --file; writes its name without the \"x\" beside it",
+       "unscramble a file, writing it without its trailing \"x\""},
       {"make-demo", "MakeDemoInstallation", "Make demo installation", "Tools", "Demo",
        {{"dir", ParamKind::Path, "", "", "folder of the demo installation (new, empty or an earlier demo)"},
         {"seed", ParamKind::Integer, "1", "", "seed of the synthetic terrain and objectives", {0, INT32_MAX}},
         {"size", ParamKind::Integer, "4096", "", "posts per side of level 0", {kTheaterGranule, kStandardTheaterSize, kTheaterGranule}}},
        MakeDemo,
        "writes the demo installation into --dir: a Wine prefix with the game's theater and an installer "
-       "folder"},
+       "folder", "make a demo installation to try the programs on"},
   };
 }
 

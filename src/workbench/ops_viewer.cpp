@@ -122,13 +122,14 @@ std::vector<ParamDecl> BoxParams(std::initializer_list<const char*> names) {
 
 // Runs an editing tool on the loaded grid, then redraws.
 Operation EditingOp(std::string command, std::string handler, std::string caption, std::vector<ParamDecl> params,
-                    std::function<void(Session&, const Params&, Feedback&)> tool) {
+                    std::function<void(Session&, const Params&, Feedback&)> tool, std::string description) {
   return {std::move(command), std::move(handler), std::move(caption), kDirectXTab, kEditing, std::move(params),
           [tool = std::move(tool)](Session& s, const Params& p, Feedback& fb) {
             RequireMeshIdle(s);
             tool(s, p, fb);
             s.viewer->render(s.mesh);
-          }};
+          },
+          {}, std::move(description)};
 }
 
 std::vector<Operation> EditingOperations() {
@@ -136,28 +137,30 @@ std::vector<Operation> EditingOperations() {
       EditingOp("remove-lines", "BTN_removelinesClick", "Remove lines", BoxParams({"y-start", "y-end"}),
                 [](Session& s, const Params& p, Feedback& fb) {
                   RemoveLines(s.mesh, p.integer("y-start"), p.integer("y-end"), fb);
-                }),
+                }, "remove a band of lines from the mesh in use"),
       EditingOp("remove-rows", "BTN_removerowsClick", "Remove rows", BoxParams({"x-start", "x-end"}),
                 [](Session& s, const Params& p, Feedback& fb) {
                   RemoveRows(s.mesh, p.integer("x-start"), p.integer("x-end"), fb);
-                }),
+                }, "remove a band of rows from the mesh in use"),
       EditingOp("move-area", "BTN_moveareaClick", "Move area",
                 BoxParams({"y-start", "y-end", "x-start", "x-end", "y2-start", "y2-end", "x2-start", "x2-end"}),
-                [](Session& s, const Params& p, Feedback& fb) { MoveArea(s.mesh, BoxesOf(p), fb); }),
+                [](Session& s, const Params& p, Feedback& fb) { MoveArea(s.mesh, BoxesOf(p), fb); },
+                "move one box of the mesh in use onto another"),
       EditingOp("scale-rows", "BTN_scalerowsClick", "Scale rows", BoxParams({"scale"}),
                 [](Session& s, const Params& p, Feedback& fb) {
                   ScaleRows(s.mesh, p.number("scale"), s.numberFormat, fb);
-                }),
+                }, "scale rows of the mesh in use"),
       EditingOp("scale-lines", "BTN_scaleClick", "Scale lines", BoxParams({"scale"}),
                 [](Session& s, const Params& p, Feedback& fb) {
                   ScaleLines(s.mesh, p.number("scale"), s.numberFormat, fb);
-                }),
+                }, "scale lines of the mesh in use"),
       EditingOp("scale-lines-from-xy", "BTN_scalelinesfromxyClick", "Scale lines from x,y on", BoxParams({"scale"}),
                 [](Session& s, const Params& p, Feedback& fb) {
                   ScaleLinesFromXY(s.mesh, p.number("scale"), s.numberFormat, fb);
-                }),
+                }, "scale the lines of the mesh in use from a fixed corner on"),
       EditingOp("move-japan", "BTN_japanClick", "Move Japan", {},
-                [](Session& s, const Params&, Feedback& fb) { MoveArea(s.mesh, kMoveJapanPreset, fb); }),
+                [](Session& s, const Params&, Feedback& fb) { MoveArea(s.mesh, kMoveJapanPreset, fb); },
+                "move the preset Japan area of the mesh in use"),
   };
 }
 
@@ -167,13 +170,13 @@ std::vector<Operation> ViewerOperations() {
   std::vector<Operation> ops = {
       {"initialize", "BTN_InitializeClick", "Initialize", kDirectXTab, "", {},
        [](Session& s, const Params&, Feedback&) { s.view.initialized = true; },
-       "reads and writes no file: starts the viewer"},
+       "reads and writes no file: starts the viewer", "start the viewer"},
       {"flip", "BTN_DxDrawUpdateClick", "Flip", kDirectXTab, "", ViewParams(),
        [](Session& s, const Params& p, Feedback&) {
          ApplyViewParams(s, p);
          s.viewer->render(s.mesh);
        },
-       "reads and writes no file: draws the mesh in memory in the viewer"},
+       "reads and writes no file: draws the mesh in memory in the viewer", "draw the mesh in use in the viewer"},
       {"save-image", "BTN_SaveImageClick", "Save image", kDirectXTab, "",
        {{"overlay", ParamKind::Flag, "false", "CB_overlay", "coast posts of the overlay in white"},
         {"srtm-area", ParamKind::Flag, "false", "CHB_srtmarea", "leave the coast overlay out"}},
@@ -186,40 +189,41 @@ std::vector<Operation> ViewerOperations() {
          DrawSrtmImage(s.mesh.grid, s.mesh.GridWidth, s.mesh.GridHeight, SrtmImageForm::Area, s.view,
                        {palette, s.mesh.LowestElevation, s.mesh.HighestElevation},
                        s.paths.native(s.paths.ExeDir + kAreaImageName), fb);
-       }},
+       }, {}, "save the mesh as a raw picture, 3 bytes a post"},
       {"load-grid", "BTN_gridClick", "Load grid", kDirectXTab, "",
        {{"file", ParamKind::Path, "grid.txt", "", "the text table to write (the default below the program folder)"}},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          RequireGrid(s);
          WriteGridTable(s.mesh, ParamPath(s.paths, p, "file"), fb);
-       }},
+       }, {}, "write the grid in use as a text table"},
       {"render-view", "RenderView", "Render view to PNG", kDirectXTab, "",
        ViewParams({{"offset-x", ParamKind::Integer, "", "", "ViewOffsetX (default: as it stands)", kOffsets},
                    {"offset-y", ParamKind::Integer, "", "", "ViewOffsetY (default: as it stands)", kOffsets},
                    {"file", ParamKind::Path, "view.png", "", "the PNG picture to write (the default below the program folder)"}}),
-       RenderToPng},
+       RenderToPng, {}, "write what the viewer shows as a PNG picture"},
       {"scroll-view", "DXTimerTimer", "Navigation ticks", kDirectXTab, "Navigation",
        {ChoiceParam("panel", "right", "", "the panel held",
                     {"up", "down", "left", "right", "center-up", "center-down", "center-left", "center-right"}),
         {"ticks", ParamKind::Integer, "1", "", "timer ticks while it is held", ValueRange(0, 100000)},
         {"step", ParamKind::Integer, "1000", "LED_step", "step per tick", ValueRange(-100000, 100000)}},
        ScrollView,
-       "reads and writes no file: moves the view or the theater centre"},
+       "reads and writes no file: moves the view or the theater centre",
+       "move the view or the theater centre as holding a panel would"},
       {"open-l2", "LBL_open_L2Click", "Open .L2", kLevelTab, "", {LevelFileParam("L2")},
        [](Session& s, const Params& p, Feedback& fb) {
          LoadL2File(LevelFile(s, p, "L2 file|*.L2", fb), s.mesh, SessionPalette(s), *s.viewer, fb);
-       }},
+       }, {}, "draw a level-2 file as a picture beside it"},
       {"open-l1", "BTN_open_L1Click", "Open .L1", kLevelTab, "", {LevelFileParam("L1")},
        [](Session& s, const Params& p, Feedback& fb) {
          RequireMeshIdle(s);
          LoadL1File(LevelFile(s, p, "L1 file|*.L1", fb), s.mesh, s.view, *s.viewer, fb);
-       }},
+       }, {}, "load a level-1 file into the grid in use"},
       {"open-l0", "BTN_open_L0Click", "Open .L0", kLevelTab, "", {LevelFileParam("L0")},
        [](Session& s, const Params& p, Feedback& fb) {
          LoadL0File(LevelFile(s, p, "L0 file|*.L0", fb), s.mesh, s.view, SessionPalette(s),
                     s.paths.native(s.paths.ExeDir + kLevelImageName), fb);
-       }},
+       }, {}, "read a level-0 file and write it as a raw picture"},
   };
   for (auto& op : EditingOperations()) ops.push_back(std::move(op));
   DescribeFiles(ops, {

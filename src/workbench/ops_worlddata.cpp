@@ -168,7 +168,7 @@ std::vector<Operation> SeaFixOperations() {
        {{"file", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
         {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing of the polygons (none when empty)"}},
        LoadShorelines,
-       "reads --file; writes --picture when given"},
+       "reads --file; writes --picture when given", "load GSHHS shorelines and draw them if asked"},
       {"srtm3-sea-fix", "Button13Click", "SRTM-3", kWorldSrtmTab, kSeaFixGroup,
        {{"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles to repair"},
         {"filled-dir", ParamKind::Path, "H:\\wip\\SrtmDev\\SRTM\\data filled\\", "", "folder of the void-filled tiles"},
@@ -182,18 +182,21 @@ std::vector<Operation> SeaFixOperations() {
        SeaFixBatch,
        "reads the tiles in --input-dir, --shorelines and --lake-ini; writes the void-filled tiles to "
        "--filled-dir and the repaired ones to --fixed-dir, moves each source to --input-dir + \"done\\\", "
-       "writes the log to ExeDir + \"SrtmFixLog.txt\" and, with --write-lake-polys, --lake-dump"},
+       "writes the log to ExeDir + \"SrtmFixLog.txt\" and, with --write-lake-polys, --lake-dump",
+       "fill voids and set sea and lakes level in a folder of SRTM tiles"},
       {"srtm3-coast-polys", "btnSrtm3", "SRTM-3 (coast polygons)", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "h:\\wip\\SrtmDev\\DCW\\lonlat\\coast.poly", "", "the coast polygon file"},
         {"input-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\unedited", "edSrtmDir", "folder of the tiles"},
         {"picture", ParamKind::Path, "", "ImagePoly", "PNG file for the drawing (none when empty)"}},
        CoastPolys,
-       "reads --file and the tiles in --input-dir; writes --picture when given"},
+       "reads --file and the tiles in --input-dir; writes --picture when given",
+       "draw a coast polygon file and list the SRTM tiles of a folder"},
       {"fill-voids", "FillVoids", "Fill voids", kWorldSrtmTab, kSeaFixGroup,
        {{"file", ParamKind::Path, "", "", "the SRTM-3 tile to fill; the current mesh when empty"},
         {"output", ParamKind::Path, "", "", "where the filled tile goes; the tile itself when empty"}},
        FillVoidsOp,
-       "reads --file (or the mesh in memory); writes --output (or the tile itself)"},
+       "reads --file (or the mesh in memory); writes --output (or the tile itself)",
+       "fill the voids of an SRTM tile from the terrain around them"},
   };
 }
 
@@ -209,7 +212,7 @@ std::vector<Operation> WorldBatchOperations() {
        PolygonsParam({{"input", ParamKind::Path, "", "", "the SRTM-3 tile"},
                       {"output", ParamKind::Path, "", "", "the tile's lake elevation file (name.lakes)"}}),
        LakeElevations,
-       "reads --input and the shorelines; writes --output"},
+       "reads --input and the shorelines; writes --output", "find the elevation of each lake of one tile"},
       {"merge-lake-elevations", "MergeLakeElevations", "Merge lake elevations", kWorldSrtmTab, kWorldBatchGroup,
        {{"from", ParamKind::Path, "", "", "folder of the tiles' .lakes files"},
         {"ini", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
@@ -217,7 +220,7 @@ std::vector<Operation> WorldBatchOperations() {
         {"update", ParamKind::Flag, "false", "",
          "lakes the files name take their minimum anew (else lakes already in the ini keep their entry)"}},
        MergeLakes,
-       "reads the .lakes files in --from; writes --ini"},
+       "reads the .lakes files in --from; writes --ini", "merge the tiles' lake elevations into one list"},
       {"fix-srtm-tile", "FixSrtmTile", "Repair one tile", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"lakes", ParamKind::Path, "H:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "",
                        "the merged lake elevation file (read only)"},
@@ -225,7 +228,8 @@ std::vector<Operation> WorldBatchOperations() {
                       {"output", ParamKind::Path, "", "", "the repaired tile"},
                       ThreadsParam("1")}),
        FixTile,
-       "reads --input, --lakes and the shorelines; writes --output"},
+       "reads --input, --lakes and the shorelines; writes --output",
+       "repair one SRTM tile's sea and lakes with merged elevations"},
       {"world-batch-worker", "WorldBatchWorker", "World batch worker", kWorldSrtmTab, kWorldBatchGroup,
        PolygonsParam({{"pass", ParamKind::Text, "lakes", "", "lakes (first pass) or fix (repair)"},
                       {"list", ParamKind::Path, "", "", "file of the tiles, one path a line; empty: standard input"},
@@ -234,7 +238,8 @@ std::vector<Operation> WorldBatchOperations() {
        BatchWorker,
        "reads the tiles named in --list (or on standard input) and --polygons; in the lakes pass writes each "
        "tile's lake elevations to --work + \"lakes/\", in the fix pass reads --work + \"lakeelevations.ini\" "
-       "and writes the repaired tiles to --work + \"fixed/\""},
+       "and writes the repaired tiles to --work + \"fixed/\"",
+       "run one pass of the world batch on the tiles it is given"},
   };
 }
 
@@ -312,22 +317,24 @@ std::vector<Operation> CoarseOperations() {
         {"lon", ParamKind::Integer, "-180", "edLon", "west edge of the grids", kLongitudes},
         {"lat", ParamKind::Integer, "90", "edLat", "north edge of the grids", kLatitudes}},
        GlobeStart,
-       "reads the GLOBE grids in --globe-dir; writes nothing (each grid is shown)"},
+       "reads the GLOBE grids in --globe-dir; writes nothing (each grid is shown)",
+       "show each GLOBE grid of a folder in the viewer"},
       {"globe-view-tile", "btnViewTileClick", "View Tile", kCoarseTab, "GLOBE 1\u00b0x1\u00b0 Tile Generator",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the GLOBE tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallGlobe, "View Tile"); },
-       "reads --file; writes nothing (the tile is shown)"},
+       "reads --file; writes nothing (the tile is shown)", "show one GLOBE tile in the viewer"},
       {"srtm30-tiles", "Button12Click", "Start", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus", "LabeledEdit2", "folder of the SRTM30 grids"},
         {"lon", ParamKind::Integer, "-180", "LabeledEdit3", "west edge of the grid", kLongitudes},
         {"lat", ParamKind::Integer, "-60", "LabeledEdit4", "north edge of the grid", kLatitudes},
         {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\Srtm-30 plus\\small\\", "", "folder of the .s30 tiles"}},
        Srtm30Start,
-       "reads the first SRTM30 grid (.hgt) in --srtm30-dir; writes its 1-degree .s30 tiles to --output"},
+       "reads the first SRTM30 grid (.hgt) in --srtm30-dir; writes its 1-degree .s30 tiles to --output",
+       "cut an SRTM30 grid into 1-degree tiles"},
       {"srtm30-view-tile", "Button15Click", "View Tile", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the .s30 tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) { ViewTile(s, p, fb, CoarseGrid::SmallSrtm30, "View Tile"); },
-       "reads --file; writes nothing (the tile is shown)"},
+       "reads --file; writes nothing (the tile is shown)", "show one SRTM30 tile in the viewer"},
       {"srtm30-gshhs-fix", "Button16Click", "Gshhs Fix", kCoarseTab, "SRTM30 1\u00b0x1\u00b0 Tile Generator",
        {{"lake-ini", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\lakeelevations.ini", "", "the lake elevation file"},
         {"shorelines", ParamKind::Path, "h:\\wip\\SrtmDev\\GSHHS\\littleendian.b", "", "the GSHHS shoreline file"},
@@ -336,7 +343,7 @@ std::vector<Operation> CoarseOperations() {
         {"test-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\test\\", "", "where the sources go"}},
        Srtm30Fix,
        "reads --lake-ini, --shorelines and the tiles in --tiles-dir; writes the repaired tiles to --fixed-dir "
-       "and moves each source to --test-dir"},
+       "and moves each source to --test-dir", "repair the sea and lakes of a folder of SRTM30 tiles"},
       {"srtm3-globe-patch", "btnSrtmPathSelectClick", "Select", kWorldSrtmTab, "Patch SRTM files with GLOBE data",
        {{"file", ParamKind::Path, "", "OpenDialog1", "the SRTM-3 tile to patch (asked for when not given)"},
         {"globe-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\GLOBE\\tiles\\", "", "folder of the GLOBE tiles"},
@@ -348,7 +355,8 @@ std::vector<Operation> CoarseOperations() {
            s.terminateRequested = true;
          s.viewer->render(s.mesh);
        },
-       "reads --file and the GLOBE tiles in --globe-dir; writes the patched tile to --merged-dir"},
+       "reads --file and the GLOBE tiles in --globe-dir; writes the patched tile to --merged-dir",
+       "patch an SRTM tile with GLOBE data"},
       {"srtm3-srtm30-patch", "Button14Click", "Start", kWorldSrtmTab, "Patch SRTM files with SRTM30 data",
        {{"folder", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM\\data voids", "LabeledEdit1", "the SRTM-3 tiles with voids"},
         {"srtm30-dir", ParamKind::Path, "h:\\wip\\SrtmDev\\SRTM-30 Plus\\tiles fixed\\", "",
@@ -360,7 +368,7 @@ std::vector<Operation> CoarseOperations() {
          s.viewer->render(s.mesh);
        },
        "reads the tiles in --folder and the .s30 tiles in --srtm30-dir; writes the patched tiles to --folder "
-       "+ \"fixed\\\" and moves each source to --folder + \"done\\\""},
+       "+ \"fixed\\\" and moves each source to --folder + \"done\\\"", "patch a folder of SRTM tiles with SRTM30 data"},
   };
 }
 
@@ -379,7 +387,8 @@ std::vector<Operation> LandUseOperations() {
                 std::to_string(s.view.byteGrid.height()));
          s.viewer->render(s.mesh);
        },
-       "reads --image; writes nothing (the image is kept for the session)"},
+       "reads --image; writes nothing (the image is kept for the session)",
+       "load a land-use image for the rest of the session"},
       {"land-use-tiles", "Button17", "1x1 Tile Generator", kLandUseTab, kLandCoverGroup,
        {{"image", ParamKind::Path, kLandUseImage, "", "the land-use image to cut"},
         {"output", ParamKind::Path, "h:\\wip\\SrtmDev\\USGS\\global_forest_density\\fdd\\", "",
@@ -389,7 +398,7 @@ std::vector<Operation> LandUseOperations() {
          if (!DirectoryExists(folder)) throw UsageError("the output folder " + folder.string() + " does not exist");
          CutLandUseImageTiles(s.paths.native(p.text("image")), folder, fb);
        },
-       "reads --image; writes the .fdd tiles to --output"},
+       "reads --image; writes the .fdd tiles to --output", "cut a land-use image into 1-degree tiles"},
       {"land-cover-view", "Button18", "View Tile", kLandUseTab, kLandCoverGroup,
        {{"file", ParamKind::Path, "", "OpenDialog1", "the .fdd tile (asked for when not given)"}},
        [](Session& s, const Params& p, Feedback& fb) {
@@ -400,7 +409,7 @@ std::vector<Operation> LandUseOperations() {
          s.view.byteGrid = ShowLandCoverTile(tile, s.mesh);
          s.viewer->render(s.mesh);
        },
-       "reads --file; writes nothing (the tile is shown)"},
+       "reads --file; writes nothing (the tile is shown)", "show one land-cover tile in the viewer"},
       {"two-byte-to-one", "Button23", "2byte > 1byte", kLandUseTab, kLandCoverGroup,
        {{"input", ParamKind::Path, "", "OpenDialog1", "the two-byte raster (asked for when not given)"},
         {"output", ParamKind::Path, "", "OpenDialog1", "the one-byte raster to write (asked for when not given)"}},
@@ -413,7 +422,7 @@ std::vector<Operation> LandUseOperations() {
          fb.log(out.string());
          ConvertTwoByteRaster(in, out, fb);
        },
-       "reads --input; writes --output"},
+       "reads --input; writes --output", "turn a two-byte raster into a one-byte one"},
   };
 }
 

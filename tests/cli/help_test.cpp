@@ -1,6 +1,9 @@
 // What `COMMAND --help` tells of every command of the workbench.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "workbench/operation.h"
 #include "workbench/operation_table.h"
 
@@ -41,6 +44,23 @@ TEST(CommandHelp, EveryCommandNamesTheFilesItReadsAndWrites) {
     EXPECT_FALSE(op.files.empty()) << op.command << " says nothing of its files";
     const std::string help = CommandHelp(op, NumberFormat{});
     EXPECT_TRUE(help.find("reads") != std::string::npos || help.find("writes") != std::string::npos) << help;
+  }
+}
+
+// Every command has a short plain line of what it does, each its own, and
+// --help opens with it.
+TEST(CommandHelp, EveryCommandHasAOneLineDescriptionOpeningItsHelp) {
+  std::map<std::string, std::string> seen;
+  for (const Operation& op : AllOperations()) {
+    const std::string& d = op.description;
+    EXPECT_FALSE(d.empty()) << op.command << " has no description";
+    EXPECT_LE(d.size(), 70u) << op.command << ": " << d;
+    EXPECT_EQ(d.find_first_of("\n\r\t"), std::string::npos) << op.command << ": " << d;
+    EXPECT_FALSE(!d.empty() && (d.front() == ' ' || d.back() == ' ' || d.back() == '.')) << op.command << ": " << d;
+    EXPECT_TRUE(seen.emplace(d, op.command).second) << op.command << " and " << seen[d] << " share: " << d;
+    const std::string help = CommandHelp(op, NumberFormat{});
+    EXPECT_EQ(help.substr(0, help.find('\n')).rfind(op.command + " — " + d + "; \"" + op.caption + "\"", 0), 0u)
+        << help;
   }
 }
 

@@ -77,6 +77,41 @@ TEST(WorkbenchProcess, ListGroupsTheCommandsByTab) {
   EXPECT_NE(verbose.out.find("  [BTN_fixnormalsClick]\n"), std::string::npos) << verbose.out;
 }
 
+// Each line of `list`: the command, what it does, and its caption (with its
+// group), in columns that line up across tabs.
+TEST(WorkbenchProcess, ListShowsWhatEachCommandDoesInAlignedColumns) {
+  TempDir dir;
+  const auto r = RunProgram({Workbench(), "list"}, {"XDG_CONFIG_HOME=" + dir.path().string()});
+  ASSERT_EQ(r.exitStatus, 0);
+  const auto lineOf = [&](const std::string& command) {
+    const auto at = r.out.find("\n  " + command + " ");
+    if (at == std::string::npos) return std::string();
+    return r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+  };
+  const struct {
+    const char* command;
+    const char* description;
+    const char* caption;
+  } rows[] = {
+      {"interpolate", "fill the voids of the mesh in use from the posts around them", "Interpolate"},
+      {"save-250m", "save the mesh in use as the theater's 250 m mesh", "Save 250m (Theater Creation)"},
+      {"places-lines-to-polygons", "join populated-place lines into polygons", "Lines To Polygon (Populated places)"},
+  };
+  std::size_t descriptionColumn = 0, captionColumn = 0;
+  for (const auto& row : rows) {
+    const std::string line = lineOf(row.command);
+    ASSERT_FALSE(line.empty()) << row.command << " not listed:\n" << r.out;
+    const auto d = line.find(std::string("  ") + row.description + "  ");
+    ASSERT_NE(d, std::string::npos) << line;
+    const auto c = line.rfind(std::string("  ") + row.caption);
+    ASSERT_NE(c, std::string::npos) << line;
+    EXPECT_EQ(c + 2 + std::string(row.caption).size(), line.size()) << line;
+    if (!descriptionColumn) descriptionColumn = d, captionColumn = c;
+    EXPECT_EQ(d, descriptionColumn) << line;
+    EXPECT_EQ(c, captionColumn) << line;
+  }
+}
+
 TEST(WorkbenchProcess, RefusedCallsExitTwoBeforeAnythingRuns) {
   TempDir dir;
   const std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.path().string()};
