@@ -42,11 +42,13 @@ bool SameRange(const ValueRange& a, const ValueRange& b) {
   return a.declared == b.declared && a.min == b.min && a.max == b.max && a.multipleOf == b.multipleOf;
 }
 
-// Two declarations of one name that a single field can serve: a field
-// starts at its default, so that must agree as well as what it accepts.
+// Two declarations of one name that a single field can serve: what they
+// accept, their default (the field starts at it) and their meaning agree.
+// Two commands' "output" of different files stay apart, so that a path
+// typed for one never becomes the file another writes.
 bool SameMeaning(const ParamDecl& a, const ParamDecl& b) {
   return a.name == b.name && a.kind == b.kind && SameRange(a.range, b.range) && a.choices == b.choices &&
-         a.usedWith == b.usedWith && a.defaultValue == b.defaultValue;
+         a.usedWith == b.usedWith && a.defaultValue == b.defaultValue && a.help == b.help;
 }
 
 // Boxes filled before an operation runs ("Move Japan" shows its preset).

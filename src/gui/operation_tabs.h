@@ -3,7 +3,7 @@
 // parameter. A parameter that names a control ("ED_mag", "CB_128") is one
 // widget shared by every operation that reads that control; within a tab,
 // a parameter that several operations declare alike (same name, kind,
-// range, choices and default) is one field too, read by each of them.
+// range, choices, default and meaning) is one field too, read by each.
 #pragma once
 
 #include <QString>
