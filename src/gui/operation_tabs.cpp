@@ -44,11 +44,13 @@ bool SameRange(const ValueRange& a, const ValueRange& b) {
 
 // Two declarations of one name that a single field can serve: what they
 // accept, their default (the field starts at it) and their meaning agree.
+// The meaning is the help text, or for a path the same default file.
 // Two commands' "output" of different files stay apart, so that a path
 // typed for one never becomes the file another writes.
 bool SameMeaning(const ParamDecl& a, const ParamDecl& b) {
+  const bool sameFile = a.kind == ParamKind::Path && !a.defaultValue.empty();
   return a.name == b.name && a.kind == b.kind && SameRange(a.range, b.range) && a.choices == b.choices &&
-         a.usedWith == b.usedWith && a.defaultValue == b.defaultValue && a.help == b.help;
+         a.usedWith == b.usedWith && a.defaultValue == b.defaultValue && (a.help == b.help || sameFile);
 }
 
 // Boxes filled before an operation runs ("Move Japan" shows its preset).

@@ -33,11 +33,12 @@ struct SharedFields : ::testing::Test {
     const ParamDecl wideCount{"count", ParamKind::Integer, "5", "", "passes", ValueRange(0, 99)};
     const ParamDecl lakes{"output", ParamKind::Path, "", "", "the tile's lake file"};
     const ParamDecl repaired{"output", ParamKind::Path, "", "", "the repaired tile"};
-    const ParamDecl mesh{"output", ParamKind::Path, "t:\\custom.mesh", "", "the custom mesh"};
+    const ParamDecl mesh{"output", ParamKind::Path, "t:\\custom.mesh", "", "the mesh to create"};
+    const ParamDecl sameMesh{"output", ParamKind::Path, "t:\\custom.mesh", "", "the mesh to write into"};
     add("first", "Chain", {lon, name, count, lakes});
     add("second", "Chain", {lon, name, wideCount, repaired});
     add("third", "Chain", {lonWhole, name, mesh});
-    add("fourth", "Chain", {otherName, mesh});
+    add("fourth", "Chain", {otherName, sameMesh});
     add("elsewhere", "Other", {name});
     tabs = std::make_unique<OperationTabs>(ops, session, fb, nullptr);
   }
@@ -79,7 +80,7 @@ TEST_F(SharedFields, AParameterDeclaredAlikeIsOneFieldOfItsTab) {
       {"first", "second", "count", false},       // range differs
       {"first", "elsewhere", "name", false},     // another tab
       {"first", "second", "output", false},      // another file
-      {"third", "fourth", "output", true},
+      {"third", "fourth", "output", true},       // the same default file
   };
   for (const auto& c : cases) {
     QWidget* a = tabs->field(c.a, c.param);
