@@ -98,6 +98,15 @@ TEST_F(WorkbenchWindow, CommandsOfATabShareTheFieldsTheyDeclareAlike) {
   // A path typed once is the one both commands take.
   qobject_cast<QLineEdit*>(tabs->field("create-custom-mesh", "file"))->setText("t:\\alps.mesh");
   EXPECT_EQ(WidgetValue(tabs->field("load-custom-matrix", "file")), "t:\\alps.mesh");
+
+  for (const char* tab : {"SRTM", "Projection", "World SRTM Editor"}) {
+    QTabWidget* w = tabs->widget();
+    for (int i = 0; i < w->count(); ++i)
+      if (w->tabText(i) == tab) w->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    auto* page = qobject_cast<QScrollArea*>(w->currentWidget())->widget();
+    testing::SaveScreenshot(page->grab().toImage(), "workbench-tab-" + QString(tab).replace(' ', '-').toLower().toStdString() + ".png");
+  }
 }
 
 // Every field of every tab lies within its tab's width: long rows wrap.
