@@ -105,7 +105,8 @@ TEST_F(WorkbenchWindow, CommandsOfATabShareTheFieldsTheyDeclareAlike) {
       if (w->tabText(i) == tab) w->setCurrentIndex(i);
     QCoreApplication::processEvents();
     auto* page = qobject_cast<QScrollArea*>(w->currentWidget())->widget();
-    testing::SaveScreenshot(page->grab().toImage(), "workbench-tab-" + QString(tab).replace(' ', '-').toLower().toStdString() + ".png");
+    const std::string file = QString(tab).replace(' ', '-').toLower().toStdString();
+    testing::SaveScreenshot(page->grab().toImage(), "workbench-tab-" + file + ".png");
   }
 }
 
