@@ -38,6 +38,21 @@ QString FieldCaption(const ParamDecl& d) {
 
 bool SharedControl(const ParamDecl& d) { return !d.control.empty() && d.control != "OpenDialog"; }
 
+bool SameRange(const ValueRange& a, const ValueRange& b) {
+  return a.declared == b.declared && a.min == b.min && a.max == b.max && a.multipleOf == b.multipleOf;
+}
+
+// Two declarations of one name that a single field can serve: what they
+// accept, their default (the field starts at it) and their meaning agree.
+// The meaning is the help text, or for a path the same default file.
+// Two commands' "output" of different files stay apart, so that a path
+// typed for one never becomes the file another writes.
+bool SameMeaning(const ParamDecl& a, const ParamDecl& b) {
+  const bool sameFile = a.kind == ParamKind::Path && !a.defaultValue.empty();
+  return a.name == b.name && a.kind == b.kind && SameRange(a.range, b.range) && a.choices == b.choices &&
+         a.usedWith == b.usedWith && a.defaultValue == b.defaultValue && (a.help == b.help || sameFile);
+}
+
 // Boxes filled before an operation runs ("Move Japan" shows its preset).
 std::vector<std::pair<std::string, int>> PresetFor(const std::string& handler) {
   if (handler != "BTN_japanClick") return {};
@@ -67,6 +82,7 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
     auto* page = new QWidget(scroll);
     auto* pageLayout = new QVBoxLayout(page);
     std::map<std::string, QGridLayout*> groups;
+    TabFields tabFields;
     std::vector<std::string> groupOrder;
     for (const auto& op : operations) {
       if (op.tab != tab) continue;
@@ -94,7 +110,7 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
       auto& fields = fields_[op.command];
       for (const auto& d : op.params) {
         bool created = false;
-        QWidget* field = fieldFor(d, fieldsBox, created);
+        QWidget* field = fieldFor(d, fieldsBox, tabFields, created);
         fields.push_back({&d, field});
         if (!created) continue;
         QLabel* label = nullptr;
@@ -125,12 +141,19 @@ OperationTabs::OperationTabs(const std::vector<Operation>& operations, Session& 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabs_->addTab(scroll, Q(tab));
   }
+  noteReaders();
 }
 
-QWidget* OperationTabs::fieldFor(const ParamDecl& d, QWidget* parent, bool& created) {
+QWidget* OperationTabs::fieldFor(const ParamDecl& d, QWidget* parent, TabFields& tabFields, bool& created) {
   if (SharedControl(d)) {
     auto it = controls_.find(d.control);
     if (it != controls_.end()) return it->second;
+  }
+  const auto [first, last] = tabFields.equal_range(d.name);
+  for (auto it = first; it != last; ++it) {
+    if (!SameMeaning(*it->second.decl, d)) continue;
+    if (SharedControl(d)) controls_[d.control] = it->second.widget;
+    return it->second.widget;
   }
   created = true;
   QWidget* field;
@@ -149,7 +172,29 @@ QWidget* OperationTabs::fieldFor(const ParamDecl& d, QWidget* parent, bool& crea
     field->setObjectName(Q(d.control));
     controls_[d.control] = field;
   }
+  tabFields.insert({d.name, {&d, field}});
   return field;
+}
+
+// A field read by several commands says so in its tip.
+void OperationTabs::noteReaders() {
+  std::map<QWidget*, std::vector<std::string>> readers;
+  for (const auto& [command, fields] : fields_)
+    for (const Field& f : fields) readers[f.widget].push_back(command);
+  for (auto& [widget, commands] : readers) {
+    if (commands.size() < 2) continue;
+    std::string list;
+    for (const std::string& c : commands) list += (list.empty() ? "" : ", ") + c;
+    widget->setToolTip(widget->toolTip() + Q("\nread by: " + list));
+  }
+}
+
+QWidget* OperationTabs::field(const std::string& command, const std::string& param) const {
+  auto it = fields_.find(command);
+  if (it == fields_.end()) return nullptr;
+  for (const Field& f : it->second)
+    if (f.decl->name == param) return f.widget;
+  return nullptr;
 }
 
 QPushButton* OperationTabs::button(const std::string& command) const {

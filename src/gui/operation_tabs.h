@@ -1,7 +1,9 @@
 // The developer tabs, generated from the operation table: one button per
 // operation under its tab and group, with an edit box or check box per
 // parameter. A parameter that names a control ("ED_mag", "CB_128") is one
-// widget shared by every operation that reads that control.
+// widget shared by every operation that reads that control; within a tab,
+// a parameter that several operations declare alike (same name, kind,
+// range, choices, default and meaning) is one field too, read by each.
 #pragma once
 
 #include <QString>
@@ -34,6 +36,8 @@ class OperationTabs {
   QWidget* control(const std::string& name) const;
   // Its value as a parameter reads it: the text, or "true"/"false".
   std::string value(const std::string& control) const;
+  // The field a command reads its parameter from, or null.
+  QWidget* field(const std::string& command, const std::string& param) const;
   void setValue(const std::string& control, const std::string& value);
 
   // Runs the operation with the values the widgets hold (a value equal to
@@ -49,7 +53,10 @@ class OperationTabs {
     const ParamDecl* decl;
     QWidget* widget;
   };
-  QWidget* fieldFor(const ParamDecl& d, QWidget* parent, bool& created);
+  // Fields of one tab by parameter name, for the operations that follow.
+  using TabFields = std::multimap<std::string, Field>;
+  QWidget* fieldFor(const ParamDecl& d, QWidget* parent, TabFields& tabFields, bool& created);
+  void noteReaders();
   void applyPresets(const Operation& op);
 
   Session& session_;

@@ -69,6 +69,47 @@ TEST_F(WorkbenchWindow, TabsComeFromTheOperationTable) {
   EXPECT_EQ(window->tabs()->value("ED_mag"), "4");
 }
 
+// In the real table: a parameter that commands of one tab declare alike is
+// one field; another file of the same name keeps its own.
+TEST_F(WorkbenchWindow, CommandsOfATabShareTheFieldsTheyDeclareAlike) {
+  const struct {
+    const char* a;
+    const char* b;
+    const char* param;
+    bool same;
+  } cases[] = {
+      {"create-custom-mesh", "load-custom-matrix", "file", true},  // the same default file
+      {"land-use-open", "land-use-tiles", "image", true},
+      {"lake-elevations", "fix-srtm-tile", "polygons", true},
+      {"project-low-mem", "project-area", "resampling", true},
+      {"open-area", "create-250m", "left", true},
+      {"project-area", "project-zar2aredoda", "center-lon", false},  // whole degrees, decimal degrees
+      {"fill-voids", "fix-srtm-tile", "output", false},
+      {"lake-elevations", "fix-srtm-tile", "output", false},
+      {"srtm3-sea-fix", "fix-srtm-tile", "threads", false},  // another default
+  };
+  OperationTabs* tabs = window->tabs();
+  for (const auto& c : cases) {
+    QWidget* a = tabs->field(c.a, c.param);
+    QWidget* b = tabs->field(c.b, c.param);
+    ASSERT_TRUE(a && b) << c.a << " " << c.b << " " << c.param;
+    EXPECT_EQ(a == b, c.same) << c.a << " " << c.b << " " << c.param;
+  }
+  // A path typed once is the one both commands take.
+  qobject_cast<QLineEdit*>(tabs->field("create-custom-mesh", "file"))->setText("t:\\alps.mesh");
+  EXPECT_EQ(WidgetValue(tabs->field("load-custom-matrix", "file")), "t:\\alps.mesh");
+
+  for (const char* tab : {"SRTM", "Projection", "World SRTM Editor"}) {
+    QTabWidget* w = tabs->widget();
+    for (int i = 0; i < w->count(); ++i)
+      if (w->tabText(i) == tab) w->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    auto* page = qobject_cast<QScrollArea*>(w->currentWidget())->widget();
+    const std::string file = QString(tab).replace(' ', '-').toLower().toStdString();
+    testing::SaveScreenshot(page->grab().toImage(), "workbench-tab-" + file + ".png");
+  }
+}
+
 // Every field of every tab lies within its tab's width: long rows wrap.
 TEST_F(WorkbenchWindow, RowsOfFieldsStayWithinTheTab) {
   QTabWidget* tabs = window->tabs()->widget();
